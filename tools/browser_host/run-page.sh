@@ -16,7 +16,7 @@ shift 2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 host=${BROWSER_HOST:-}
 if [ -z "$host" ]; then
-  for candidate in "$here/../../build/tools/browser_host" "$PWD/tools/browser_host" "$PWD/build/tools/browser_host"; do
+  for candidate in "$here/../../build/linux/bin/browser_host" "$PWD/bin/browser_host"; do
     if [ -x "$candidate" ]; then host=$candidate; break; fi
   done
 fi

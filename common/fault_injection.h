@@ -1,0 +1,12 @@
+// Points where tests can make the module's own allocations fail. In a product
+// build every point is a constant false and costs nothing.
+#pragma once
+
+enum class FaultPoint { RecordAllocation, RegistryGrowth, ArgumentCopy };
+
+#if defined(ZURADIDI_FAULT_INJECTION)
+bool FaultInjected(FaultPoint point);
+void SetFaultInjected(FaultPoint point, bool failing);
+#else
+constexpr bool FaultInjected(FaultPoint) { return false; }
+#endif

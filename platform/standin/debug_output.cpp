@@ -1,0 +1,5 @@
+#include "platform/debug_output.h"
+
+#include <cstdio>
+
+void WriteDebugOutput(const char* line) { std::fputs(line, stderr); }

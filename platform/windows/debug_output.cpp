@@ -1,0 +1,5 @@
+#include "platform/debug_output.h"
+
+#include "platform/com.h"
+
+void WriteDebugOutput(const char* line) { OutputDebugStringA(line); }

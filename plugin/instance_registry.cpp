@@ -1,0 +1,67 @@
+#include <new>
+
+#include "common/fault_injection.h"
+#include "plugin/plugin.h"
+
+InstanceList objList;
+
+class InstanceList::Lock {
+ public:
+  explicit Lock(HANDLE mutex) : mutex_(mutex) { WaitForSingleObject(mutex_, INFINITE); }
+  ~Lock() { ReleaseMutex(mutex_); }
+  Lock(const Lock&) = delete;
+  Lock& operator=(const Lock&) = delete;
+
+ private:
+  HANDLE mutex_;
+};
+
+InstanceList::InstanceList() : mutex_(CreateMutexW(nullptr, FALSE, nullptr)) {}
+
+InstanceList::~InstanceList() {
+  if (mutex_) CloseHandle(mutex_);
+}
+
+bool InstanceList::add(NP_TOVASK_INSTANCE* record) {
+  Lock lock(mutex_);
+  if (FaultInjected(FaultPoint::RegistryGrowth)) return false;
+  try {
+    records_.push_back(record);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+uint32_t InstanceList::size() {
+  Lock lock(mutex_);
+  return static_cast<uint32_t>(records_.size());
+}
+
+ITovaskLauncher* InstanceList::find(NPObject* so) {
+  Lock lock(mutex_);
+  for (NP_TOVASK_INSTANCE* record : records_) {
+    if (record->so == so) return record->launcher;
+  }
+  return nullptr;
+}
+
+NP_TOVASK_INSTANCE* InstanceList::find(NPP instance) {
+  Lock lock(mutex_);
+  for (NP_TOVASK_INSTANCE* record : records_) {
+    if (record->instance == instance) return record;
+  }
+  return nullptr;
+}
+
+NP_TOVASK_INSTANCE* InstanceList::remove(NPP instance) {
+  Lock lock(mutex_);
+  for (auto it = records_.begin(); it != records_.end(); ++it) {
+    NP_TOVASK_INSTANCE* record = *it;
+    if (record->instance == instance) {
+      records_.erase(it);
+      return record;
+    }
+  }
+  return nullptr;
+}

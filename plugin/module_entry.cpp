@@ -1,0 +1,54 @@
+#include "plugin/module_entry.h"
+
+#include "common/debug_trace.h"
+#include "launcher/launcher.h"
+#include "plugin/identity.h"
+#include "plugin/plugin.h"
+
+NPNetscapeFuncs* npnfuncs = nullptr;
+
+// Only the five callbacks and the version are ours to write; every other field,
+// size included, stays as the browser passed it.
+NPError ModuleGetEntryPoints(NPPluginFuncs* pFuncs) {
+  DebugTrace("zuradidi: NP_GetEntryPoints\n");
+  if (!pFuncs) return NPERR_INVALID_FUNCTABLE_ERROR;
+  pFuncs->version = 22;
+  pFuncs->newp = NPP_New;
+  pFuncs->destroy = NPP_Destroy;
+  pFuncs->getvalue = NPP_GetValue;
+  pFuncs->event = NPP_HandleEvent;
+  pFuncs->setwindow = NPP_SetWindow;
+  return NPERR_NO_ERROR;
+}
+
+NPError ModuleInitialize(NPNetscapeFuncs* bFuncs) {
+  DebugTrace("zuradidi: NP_Initialize\n");
+  if (!bFuncs) return NPERR_INVALID_FUNCTABLE_ERROR;
+  if ((bFuncs->version >> 8) != 0) return NPERR_INCOMPATIBLE_VERSION_ERROR;
+  npnfuncs = bFuncs;
+  if (!IsComInitialized()) ComInitialize();
+  DebugTrace(IsComInitialized() ? "CoInitialize Ok\n" : "CoInitialize fail\n");
+  return NPERR_NO_ERROR;
+}
+
+NPError ModuleShutdown() {
+  DebugTrace("zuradidi: NP_Shutdown\n");
+  if (IsComInitialized()) ComUninitialize();
+  DebugTrace(IsComInitialized() ? "CoUninitialize fail\n" : "CoUninitialize Ok\n");
+  return NPERR_NO_ERROR;
+}
+
+const char* ModuleGetMIMEDescription() {
+  DebugTrace("zuradidi: NP_GetMIMEDescription\n");
+  return kMimeDescription;
+}
+
+NPError NPP_SetWindow(NPP, void*) {
+  DebugTrace("zuradidi: setWindow\n");
+  return NPERR_NO_ERROR;
+}
+
+int16_t NPP_HandleEvent(NPP, void*) {
+  DebugTrace("zuradidi: handleEvent\n");
+  return 0;
+}

@@ -1,0 +1,56 @@
+// The plug-in host interface: the instance record, the registry of live
+// instances, the browser's table and the instance callbacks.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "launcher/launcher.h"
+#include "npapi/npapi.h"
+
+struct NP_TOVASK_INSTANCE {
+  NPP instance;
+  NPObject* so;                // one reference, owned by the record
+  ITovaskLauncher* launcher;   // one reference, owned by the record
+};
+
+// Every live bound instance, in the order they were added. Each operation is
+// one locked unit; it never owns, copies or releases what a record points to.
+class InstanceList {
+ public:
+  InstanceList();
+  ~InstanceList();
+  InstanceList(const InstanceList&) = delete;
+  InstanceList& operator=(const InstanceList&) = delete;
+
+  // False when there is no memory to grow; the record is then not registered.
+  bool add(NP_TOVASK_INSTANCE* record);
+  uint32_t size();
+  // First match wins; null when nothing matches.
+  ITovaskLauncher* find(NPObject* so);
+  NP_TOVASK_INSTANCE* find(NPP instance);
+  NP_TOVASK_INSTANCE* remove(NPP instance);
+
+ private:
+  class Lock;
+  std::vector<NP_TOVASK_INSTANCE*> records_;
+  HANDLE mutex_;
+};
+
+extern InstanceList objList;
+
+// The browser's table, as the last successful NP_Initialize passed it.
+extern NPNetscapeFuncs* npnfuncs;
+
+NPError NPP_New(NPMIMEType pluginType, NPP instance, uint16_t mode, int16_t argc, char* argn[], char* argv[],
+                void* saved);
+NPError NPP_Destroy(NPP instance, void** save);
+NPError NPP_GetValue(NPP instance, NPPVariable variable, void* value);
+NPError NPP_SetWindow(NPP instance, void* window);
+int16_t NPP_HandleEvent(NPP instance, void* event);
+
+// True only when the page that embeds the instance is served from the product
+// web domain itself or one of its subdomains.
+bool LocationHostIsProductSite(NPP instance, const char* productDomain);
+// The host comparison alone, for a host text of the given length.
+bool HostIsWithinDomain(const char* host, size_t hostLength, const char* domain);
