@@ -1,0 +1,226 @@
+#!/usr/bin/env bash
+# Builds the NSIS installer from two DLLs, installs it silently into a fresh
+# 64-bit (wow64) Wine prefix, checks files and registry in both views, then
+# uninstalls and checks that exactly our files, folders and keys are gone.
+#
+# Usage: tests/installer/test_installer.sh X64_DLL X86_DLL OUT_DIR
+# The installer is left in OUT_DIR; the Wine prefix lives in a temp folder
+# that is removed at the end.
+set -u
+
+if [ $# -ne 3 ]; then
+  echo "usage: $0 X64_DLL X86_DLL OUT_DIR" >&2
+  exit 2
+fi
+
+here=$(cd "$(dirname "$0")" && pwd)
+# ZURADIDI_NSI lets a changed copy of the script be tried against these checks.
+script=${ZURADIDI_NSI:-$here/../../tools/installer/zuradidi.nsi}
+dll64=$(realpath -e "$1") || { echo "no such file: $1" >&2; exit 2; }
+dll32=$(realpath -e "$2") || { echo "no such file: $2" >&2; exit 2; }
+mkdir -p "$3" && outdir=$(realpath -e "$3") || exit 2
+for tool in makensis wine wineboot wineserver; do
+  command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 2; }
+done
+
+# Values the installer is built with; the registry must show these.
+version=1.0.0.1
+vendor=Tovask
+contact=support@tovask.com
+product="Tovask Launcher Plugin"
+plugin_id="@tovask.com/TovaskLauncherPlugin"
+mime=application/x-vnd-tovask-launcher
+
+setup="$outdir/zuradidi-setup-$version.exe"
+plugins='HKLM\Software\MozillaPlugins'
+key="$plugins\\$plugin_id"
+mime_key="$key\\MimeTypes\\$mime"
+uninst_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TovaskLauncherPlugin'
+win_root64='C:\Program Files\Tovask\Launcher Plugin'
+win_root32='C:\Program Files (x86)\Tovask\Launcher Plugin'
+win_dll64="$win_root64\\x64\\zuradidi.dll"
+win_dll32="$win_root32\\x86\\zuradidi.dll"
+win_uninst="$win_root64\\uninstall.exe"
+sibling_key="$plugins\\@example.org/OtherPlugin"
+
+passed=0
+failed=0
+ok() { passed=$((passed + 1)); echo "ok - $1"; }
+not_ok() { failed=$((failed + 1)); echo "not ok - $1"; [ $# -lt 2 ] || echo "#   $2"; }
+# check DESCRIPTION COMMAND...: passes when the command succeeds.
+check() { local d=$1; shift; if "$@"; then ok "$d"; else not_ok "$d"; fi; }
+# check_eq DESCRIPTION EXPECTED ACTUAL
+check_eq() {
+  if [ "$2" = "$3" ]; then ok "$1"; else not_ok "$1" "expected [$2], got [$3]"; fi
+}
+
+tmp=$(mktemp -d /tmp/zuradidi-installer-test.XXXXXX)
+export WINEPREFIX="$tmp/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No display: nothing may pop up, and a stray dialog must not wait for a click
+# forever, hence the timeouts on every Wine call below.
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+  wineserver -k >/dev/null 2>&1
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# wine returns when the started process exits, but a process it spawned (the
+# uninstaller's copy of itself in %TEMP%) may still be working: wait until the
+# prefix is idle, which is when the wineserver exits.
+settle() { timeout 300 wineserver -w; }
+run_win() { timeout 300 wine "$@" </dev/null >/dev/null 2>&1; }
+
+# reg_value VIEW KEY NAME: prints the data of a value (empty when missing).
+reg_value() {
+  timeout 120 wine reg query "$2" /v "$3" "/reg:$1" 2>/dev/null | tr -d '\r' |
+    sed -n "s/^    $3    REG_[A-Z_]*    //p"
+}
+# reg_has_key VIEW KEY
+reg_has_key() { timeout 120 wine reg query "$2" "/reg:$1" >/dev/null 2>&1; }
+reg_lacks_key() { ! reg_has_key "$@"; }
+
+# PE machine field: 8664 for x64, 014c for x86.
+pe_machine() {
+  local off
+  off=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+  od -An -tx2 -j$((off + 4)) -N2 "$1" | tr -d ' '
+}
+
+start=$(date +%s)
+
+check_eq "x64 input is an x64 PE file" 8664 "$(pe_machine "$dll64")"
+check_eq "x86 input is an x86 PE file" 014c "$(pe_machine "$dll32")"
+
+# --- build -------------------------------------------------------------------
+build() { # build OUTFILE VERSION [extra makensis args...]
+  local out=$1 ver=$2; shift 2
+  makensis -NOCD -V2 -WX -DDLL_X64="$dll64" -DDLL_X86="$dll32" -DOUTFILE="$out" \
+    -DPLUGIN_VERSION="$ver" -DVENDOR="$vendor" -DCONTACT="$contact" "$@" "$script" \
+    >"$tmp/makensis.log" 2>&1
+}
+rm -f "$setup"
+if build "$setup" "$version" && [ -s "$setup" ]; then
+  ok "makensis builds $setup"
+else
+  not_ok "makensis builds $setup" "$(tail -5 "$tmp/makensis.log")"
+  echo "$passed passed, $failed failed"
+  exit 1
+fi
+check "makensis refuses to build without the x86 DLL" \
+  bash -c '! makensis -NOCD -V1 -DDLL_X64="$1" -DOUTFILE="$2" "$3" >/dev/null 2>&1' _ \
+  "$dll64" "$tmp/never.exe" "$script"
+upgrade="$tmp/zuradidi-setup-upgrade.exe"
+check "makensis builds a second version" build "$upgrade" 1.0.0.2
+
+# --- prefix --------------------------------------------------------------------
+if timeout 300 wineboot -i >/dev/null 2>&1 && settle; then
+  ok "fresh Wine prefix created"
+else
+  not_ok "fresh Wine prefix created"
+fi
+drive_c="$WINEPREFIX/drive_c"
+check "prefix is 64-bit with 32-bit support (wow64)" test -d "$drive_c/windows/syswow64"
+unix_root64="$drive_c/Program Files/Tovask/Launcher Plugin"
+unix_root32="$drive_c/Program Files (x86)/Tovask/Launcher Plugin"
+
+# Another plug-in's entries and another product of the same vendor: the
+# uninstaller must leave all of these alone.
+run_win reg add "$sibling_key" /v Path /d 'C:\Other\x64\npother.dll' /f /reg:64
+run_win reg add "$sibling_key" /v Path /d 'C:\Other\x86\npother.dll' /f /reg:32
+mkdir -p "$drive_c/Program Files/Tovask/Other Product"
+echo keep >"$drive_c/Program Files/Tovask/Other Product/keep.txt"
+
+# --- install -------------------------------------------------------------------
+run_win "$setup" /S
+rc=$?
+settle
+check_eq "silent install exits 0" 0 "$rc"
+
+check "x64 DLL installed in its own folder" \
+  cmp -s "$dll64" "$unix_root64/x64/zuradidi.dll"
+check "x86 DLL installed in its own folder" \
+  cmp -s "$dll32" "$unix_root32/x86/zuradidi.dll"
+check_eq "x64 folder holds only the DLL" "zuradidi.dll" "$(ls -A "$unix_root64/x64" 2>&1)"
+check_eq "x86 folder holds only the DLL" "zuradidi.dll" "$(ls -A "$unix_root32/x86" 2>&1)"
+check "uninstaller written" test -s "$unix_root64/uninstall.exe"
+
+# check_plugin_key VIEW WINDOWS_DLL_PATH LOCAL_DLL
+check_plugin_key() {
+  local v=$1 path=$2 src=$3 got unix
+  got=$(reg_value "$v" "$key" Path)
+  check_eq "$v-bit view: Path is the installed DLL" "$path" "$got"
+  unix=$(timeout 60 wine winepath -u "$got" 2>/dev/null | tr -d '\r')
+  check "$v-bit view: Path names the file that was installed" cmp -s "$src" "$unix"
+  check_eq "$v-bit view: Description" "$contact" "$(reg_value "$v" "$key" Description)"
+  check_eq "$v-bit view: ProductName" "$product" "$(reg_value "$v" "$key" ProductName)"
+  check_eq "$v-bit view: Vendor" "$vendor" "$(reg_value "$v" "$key" Vendor)"
+  check_eq "$v-bit view: Version" "$version" "$(reg_value "$v" "$key" Version)"
+  check_eq "$v-bit view: MIME type Description" "$contact" \
+    "$(reg_value "$v" "$mime_key" Description)"
+  check_eq "$v-bit view: MIME type Suffixes" launcher "$(reg_value "$v" "$mime_key" Suffixes)"
+  check_eq "$v-bit view: Path is REG_SZ" REG_SZ \
+    "$(timeout 60 wine reg query "$key" /v Path "/reg:$v" 2>/dev/null | tr -d '\r' |
+      awk '$1 == "Path" { print $2 }')"
+}
+check_plugin_key 64 "$win_dll64" "$dll64"
+check_plugin_key 32 "$win_dll32" "$dll32"
+# The 32-bit view must really be the Wow6432Node a 32-bit browser reads.
+check_eq "x86 entry sits under Wow6432Node" "$win_dll32" \
+  "$(reg_value 64 'HKLM\Software\Wow6432Node\MozillaPlugins\'"$plugin_id" Path)"
+
+check_eq "Add/Remove Programs: DisplayName" "$product" \
+  "$(reg_value 64 "$uninst_key" DisplayName)"
+check_eq "Add/Remove Programs: DisplayVersion" "$version" \
+  "$(reg_value 64 "$uninst_key" DisplayVersion)"
+check_eq "Add/Remove Programs: Publisher" "$vendor" "$(reg_value 64 "$uninst_key" Publisher)"
+check_eq "Add/Remove Programs: UninstallString" "\"$win_uninst\"" \
+  "$(reg_value 64 "$uninst_key" UninstallString)"
+check_eq "Add/Remove Programs: QuietUninstallString" "\"$win_uninst\" /S" \
+  "$(reg_value 64 "$uninst_key" QuietUninstallString)"
+
+# --- uninstall -----------------------------------------------------------------
+# The NSIS uninstaller copies itself to %TEMP%, starts the copy and exits at
+# once; settle waits for the copy.  (Running it with _?=<dir> would wait, but
+# then it cannot delete itself or its folder, which is part of what we check.)
+run_win "$win_uninst" /S
+rc=$?
+settle
+check_eq "silent uninstall exits 0" 0 "$rc"
+
+check "x64 DLL removed" test ! -e "$unix_root64/x64/zuradidi.dll"
+check "x86 DLL removed" test ! -e "$unix_root32/x86/zuradidi.dll"
+check "uninstaller removed" test ! -e "$unix_root64/uninstall.exe"
+check "x64 install folder removed" test ! -e "$unix_root64"
+check "x86 vendor folder removed (it became empty)" \
+  test ! -e "$drive_c/Program Files (x86)/Tovask"
+check "x64 vendor folder kept (another product is in it)" \
+  test -f "$drive_c/Program Files/Tovask/Other Product/keep.txt"
+check "64-bit view: plug-in key removed" reg_lacks_key 64 "$key"
+check "32-bit view: plug-in key removed" reg_lacks_key 32 "$key"
+check "Add/Remove Programs entry removed" reg_lacks_key 64 "$uninst_key"
+check_eq "64-bit view: sibling plug-in kept" 'C:\Other\x64\npother.dll' \
+  "$(reg_value 64 "$sibling_key" Path)"
+check_eq "32-bit view: sibling plug-in kept" 'C:\Other\x86\npother.dll' \
+  "$(reg_value 32 "$sibling_key" Path)"
+
+# --- upgrade, then uninstall after another install took over one key -------------
+run_win "$setup" /S && run_win "$upgrade" /S
+rc=$?
+settle
+check_eq "install, then upgrade over it, exit 0" 0 "$rc"
+check_eq "upgrade rewrites Version (64-bit view)" 1.0.0.2 "$(reg_value 64 "$key" Version)"
+check_eq "upgrade rewrites Version (32-bit view)" 1.0.0.2 "$(reg_value 32 "$key" Version)"
+run_win reg add "$key" /v Path /d 'C:\Elsewhere\zuradidi.dll' /f /reg:32
+run_win "$win_uninst" /S
+rc=$?
+settle
+check_eq "second silent uninstall exits 0" 0 "$rc"
+check "64-bit view: our key removed" reg_lacks_key 64 "$key"
+check_eq "32-bit view: key naming another DLL kept" 'C:\Elsewhere\zuradidi.dll' \
+  "$(reg_value 32 "$key" Path)"
+check "files removed again" test ! -e "$unix_root64" -a ! -e "$unix_root32"
+
+echo "# took $(($(date +%s) - start)) s"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
