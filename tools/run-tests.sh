@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every form of the module and runs every test:
+# native (plain and under sanitizers), Windows x64 and x86 under Wine, the
+# browser engine, the installer. Exits non-zero when anything fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+"$root/tools/install-deps.sh"
+
+export WINEPREFIX=${ZURADIDI_WINEPREFIX:-$root/build/wineprefix}
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+
+failed=()
+stage() {
+  local name=$1
+  shift
+  echo "==== $name"
+  local start=$SECONDS
+  if "$@"; then
+    echo "==== $name: ok ($((SECONDS - start)) s)"
+  else
+    echo "==== $name: FAILED ($((SECONDS - start)) s)"
+    failed+=("$name")
+  fi
+}
+
+build() {
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1"
+}
+
+test_preset() {
+  ctest --preset "$1" "${@:2}"
+}
+
+stage "build linux" build linux
+stage "build linux-asan" build linux-asan
+stage "build windows-x64" build windows-x64
+stage "build windows-x86" build windows-x86
+stage "wine prefix" "$root/tools/wine-prefix.sh" "$WINEPREFIX"
+
+stage "tests linux" test_preset linux
+stage "tests linux-asan" test_preset linux-asan
+stage "tests windows-x64" test_preset windows-x64
+stage "tests windows-x86" test_preset windows-x86
+stage "installer" tests/installer/test_installer.sh build/windows-x64/plugins/zuradidi.dll \
+  build/windows-x86/plugins/zuradidi.dll build/installer
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "FAILED stages: ${failed[*]}"
+  exit 1
+fi
+echo "all stages passed"
