@@ -92,6 +92,9 @@ NPError NPP_Destroy(NPP instance, void**) {
 }
 
 NPError NPP_GetValue(NPP instance, NPPVariable variable, void* value) {
+  bool served = variable == NPPVpluginNameString || variable == NPPVpluginDescriptionString ||
+                variable == NPPVpluginNeedsXEmbed || variable == NPPVpluginScriptableNPObject;
+  if (served && !value) return NPERR_INVALID_PARAM;
   switch (variable) {
     case NPPVpluginNameString:
       DebugTrace("zuradidi: getvalue - name string\n");

@@ -156,6 +156,10 @@ TEST_F(Lifecycle, GetValueServesOnlyItsVariables) {
     EXPECT_EQ(value, reinterpret_cast<void*>(0x5));
     EXPECT_EQ(trace.lines(), std::vector<std::string>{"zuradidi: getvalue - default\n"});
   }
+  for (NPPVariable served : {NPPVpluginNameString, NPPVpluginDescriptionString, NPPVpluginNeedsXEmbed,
+                             NPPVpluginScriptableNPObject}) {
+    EXPECT_EQ(NPP_GetValue(instance, served, nullptr), NPERR_INVALID_PARAM) << "no place to write the answer";
+  }
   unsigned char xembed[2] = {0xEE, 0xEE};
   EXPECT_EQ(NPP_GetValue(nullptr, NPPVpluginNeedsXEmbed, xembed), NPERR_NO_ERROR);
   EXPECT_EQ(xembed[0], 0);
