@@ -25,9 +25,7 @@ void ReleaseRecord(NP_TOVASK_INSTANCE* record) {
   std::free(record);
 }
 
-}  // namespace
-
-NPError NPP_New(NPMIMEType, NPP instance, uint16_t, int16_t, char*[], char*[], void*) {
+NPError NewInstance(NPP instance) {
   try {
     RequestWindowlessMode(instance);
     DebugTrace("zuradidi: new\n");
@@ -75,6 +73,16 @@ NPError NPP_New(NPMIMEType, NPP instance, uint16_t, int16_t, char*[], char*[], v
   } catch (...) {
     return NPERR_GENERIC_ERROR;
   }
+}
+
+}  // namespace
+
+NPError NPP_New(NPMIMEType, NPP instance, uint16_t, int16_t, char*[], char*[], void*) {
+  NPError result = NewInstance(instance);
+  // QtWebKit lays out a refused windowless instance as if it had a drawable and
+  // crashes; refused, it goes back to windowed, the default, and is never drawn.
+  if (result != NPERR_NO_ERROR) WithdrawWindowlessMode(instance);
+  return result;
 }
 
 NPError NPP_Destroy(NPP instance, void**) {

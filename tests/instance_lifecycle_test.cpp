@@ -44,8 +44,23 @@ TEST_F(Lifecycle, LinuxHostsAreAskedForWindowlessModeFirst) {
   EXPECT_TRUE(browser.setValueCalls.empty());
 #else
   EXPECT_EQ(browser.setValueCalls, std::vector<NPPVariable>{NPPVpluginWindowBool});
+  EXPECT_EQ(browser.setValueValues, std::vector<void*>{nullptr});
 #endif
   NPP_Destroy(instance, nullptr);
+}
+
+TEST_F(Lifecycle, RefusedInstanceIsHandedBackWindowed) {
+  registration.reset();  // the launcher is not installed
+  registration = nullptr;
+  NPP instance = newInstance(NPERR_INVALID_INSTANCE_ERROR);
+#if defined(_WIN32)
+  EXPECT_TRUE(browser.setValueCalls.empty());
+#else
+  EXPECT_EQ(browser.setValueCalls, (std::vector<NPPVariable>{NPPVpluginWindowBool, NPPVpluginWindowBool}));
+  EXPECT_EQ(browser.setValueValues, (std::vector<void*>{nullptr, reinterpret_cast<void*>(1)}));
+#endif
+  NPP_Destroy(instance, nullptr);
+  registration = std::make_unique<FakeLauncherRegistration>();
 }
 
 TEST_F(Lifecycle, ForeignPageGetsAnInertInstance) {

@@ -20,8 +20,9 @@ struct BrowserEntries {
     return NPERR_NO_ERROR;
   }
 
-  static NPError SetValue(NPP, NPPVariable variable, void*) {
+  static NPError SetValue(NPP, NPPVariable variable, void* value) {
     Browser().setValueCalls.push_back(variable);
+    Browser().setValueValues.push_back(value);
     return Fails(BrowserService::SetValue) ? NPERR_GENERIC_ERROR : NPERR_NO_ERROR;
   }
 

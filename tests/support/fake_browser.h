@@ -62,6 +62,7 @@ class FakeBrowser {
   const std::vector<std::string>& exceptions() const { return exceptions_; }
   const std::vector<std::string>& errors() const { return errors_; }
   std::vector<NPPVariable> setValueCalls;
+  std::vector<void*> setValueValues;  // one per call, as passed
   size_t lastAllocationSize = 0;
   // Empty when every count balances: nothing the browser handed out is still
   // held and nothing was released twice; otherwise what is off.
