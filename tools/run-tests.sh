@@ -39,6 +39,7 @@ stage "build linux" build linux
 stage "build linux-asan" build linux-asan
 stage "build windows-x64" build windows-x64
 stage "build windows-x86" build windows-x86
+stage "windows imports" "$root/tools/check-imports.sh"
 stage "wine prefix" "$root/tools/wine-prefix.sh" "$WINEPREFIX"
 
 stage "tests linux" test_preset linux
