@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Runs one end-to-end case of cases.txt and says whether it passed.
+
+  run_case.py NAME --browser-host BIN --plugin-dir DIR --launcher SO --regsvr BIN
+
+The case's page runs in browser_host under a private virtual X server with the
+plug-in folder and the reference launcher registered in a private registry
+folder; the page's verdict, then the launcher's whole log (and a screenshot
+pixel check when the case has one) decide. Exit status 0 when all agree.
+"""
+import argparse
+import difflib
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RUN_PAGE = os.path.join(HERE, "..", "..", "tools", "browser_host", "run-page.sh")
+
+
+def read_case(name):
+    with open(os.path.join(HERE, "cases.txt"), encoding="utf-8") as table:
+        for line in table:
+            if not line.strip() or line.startswith("#"):
+                continue
+            fields = [field.strip() for field in line.rstrip("\n").split("|")]
+            if fields[0] != name:
+                continue
+            env = {}
+            for item in filter(None, fields[5:]):
+                key, _, value = item.partition("=")
+                env[key] = value
+            return {"page": fields[1], "url": fields[2], "log": fields[3], "pixels": fields[4], "env": env}
+    sys.exit(f"run_case.py: no case {name} in cases.txt")
+
+
+def png_pixels(path):
+    """Decodes an 8-bit, non-interlaced RGB or RGBA PNG (what Qt writes) into a pixel getter."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError(f"{path} is not a PNG file")
+    pos, idat = 8, b""
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, color, _, _, interlace = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    if depth != 8 or color not in (2, 6) or interlace:
+        raise ValueError(f"{path}: unsupported PNG form (depth {depth}, colour type {color})")
+    channels = 4 if color == 6 else 3
+    raw, stride = zlib.decompress(idat), width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, row = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = row[i - channels] if i >= channels else 0
+            up = previous[i]
+            upper_left = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                row[i] = (row[i] + left) & 0xFF
+            elif kind == 2:
+                row[i] = (row[i] + up) & 0xFF
+            elif kind == 3:
+                row[i] = (row[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - upper_left
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - upper_left)
+                row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else upper_left)) & 0xFF
+        rows.append(row)
+        previous = row
+    return lambda x, y: tuple(rows[y][x * channels:x * channels + 3])
+
+
+def check_pixels(spec, png):
+    """'X,Y!=U,V': the pixel at X,Y differs from the one at U,V."""
+    left, right = spec.split("!=")
+    (x, y), (u, v) = (map(int, left.split(",")), map(int, right.split(",")))
+    pixel = png_pixels(png)
+    inside, outside = pixel(x, y), pixel(u, v)
+    print(f"run_case.py: pixel {x},{y} = {inside}, pixel {u},{v} = {outside}")
+    return inside != outside
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case")
+    for option in ("--browser-host", "--plugin-dir", "--launcher", "--regsvr"):
+        parser.add_argument(option, required=True)
+    args = parser.parse_args()
+    case = read_case(args.case)
+
+    with tempfile.TemporaryDirectory(prefix="zuradidi-e2e-") as work:
+        site = os.path.join(work, "site")
+        shutil.copytree(os.path.join(HERE, "pages"), site)
+        page_env = {k: v for k, v in case["env"].items() if k != "REGISTER"}
+        with open(os.path.join(site, "launcher-env.js"), "w", encoding="utf-8") as f:
+            f.write("var LAUNCHER_ENV = %s;\n" % json.dumps(page_env, ensure_ascii=False))
+
+        # Nothing from the caller's environment may steer the launcher.
+        env = {k: v for k, v in os.environ.items() if not k.startswith("TOVASK_LAUNCHER_")}
+        env["COMSTANDIN_REGISTRY"] = os.path.join(work, "registry")
+        env["BROWSER_HOST"] = args.browser_host
+        os.mkdir(env["COMSTANDIN_REGISTRY"])
+        if case["env"].get("REGISTER", "1") != "0":
+            subprocess.run([args.regsvr, "/s", args.launcher], env=env, check=True)
+        log = os.path.join(work, "launcher.log")
+        env["TOVASK_LAUNCHER_LOG"] = log
+        env.update(page_env)
+
+        command = [RUN_PAGE, os.path.join(site, case["page"]), case["url"],
+                   "--plugin-dir", args.plugin_dir, "--timeout", "30"]
+        screenshot = os.path.join(work, "page.png")
+        if case["pixels"] != "-":
+            command += ["--screenshot", screenshot]
+        status = subprocess.run(command, env=env).returncode
+
+        problems = []
+        if status != 0:
+            problems.append(f"browser_host exit status {status}")
+        seen = open(log, encoding="utf-8").read() if os.path.exists(log) else ""
+        wanted = "" if case["log"] == "-" else open(os.path.join(HERE, "logs", case["log"]), encoding="utf-8").read()
+        if seen != wanted:
+            problems.append("launcher log differs")
+            sys.stdout.writelines(difflib.unified_diff(wanted.splitlines(True), seen.splitlines(True),
+                                                       "expected launcher log", "launcher log"))
+        if case["pixels"] != "-" and status == 0 and not check_pixels(case["pixels"], screenshot):
+            problems.append("screenshot: the plug-in's box shows the page behind it")
+
+    print("run_case.py: " + ("FAILED: " + "; ".join(problems) if problems else "passed"))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
