@@ -43,6 +43,8 @@ stage "windows imports" "$root/tools/check-imports.sh"
 stage "wine prefix" "$root/tools/wine-prefix.sh" "$WINEPREFIX"
 
 stage "tests linux" test_preset linux
+# Reports only: its script exits 0 whatever the figures.
+stage "benchmark QtWebKit" tests/e2e/bench/run-bench.sh build/linux
 stage "tests linux-asan" test_preset linux-asan
 stage "tests windows-x64" test_preset windows-x64
 stage "tests windows-x86" test_preset windows-x86
