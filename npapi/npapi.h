@@ -37,7 +37,8 @@ constexpr NPError NPERR_INVALID_PLUGIN_DIR_ERROR = 7;
 constexpr NPError NPERR_INCOMPATIBLE_VERSION_ERROR = 8;
 constexpr NPError NPERR_INVALID_PARAM = 9;
 
-typedef enum {
+// Any int is a valid value: browsers ask for variables beyond those listed here.
+typedef enum : int {
   NPPVpluginNameString = 1,
   NPPVpluginDescriptionString = 2,
   NPPVpluginWindowBool = 3,
