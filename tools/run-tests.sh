@@ -39,6 +39,8 @@ stage "build linux" build linux
 stage "build linux-asan" build linux-asan
 stage "build windows-x64" build windows-x64
 stage "build windows-x86" build windows-x86
+stage "build linux-tsan" build linux-tsan
+stage "build fuzz" build fuzz
 stage "windows imports" "$root/tools/check-imports.sh"
 stage "wine prefix" "$root/tools/wine-prefix.sh" "$WINEPREFIX"
 
@@ -46,6 +48,13 @@ stage "tests linux" test_preset linux
 # Reports only: its script exits 0 whatever the figures.
 stage "benchmark QtWebKit" tests/e2e/bench/run-bench.sh build/linux
 stage "tests linux-asan" test_preset linux-asan
+stage "valgrind linux" valgrind -q --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect \
+  build/linux/bin/zuradidi_tests --gtest_brief=1
+# A filter that matched nothing would pass: the one test must have run.
+stage "tsan registry" bash -c 'out=$(TSAN_OPTIONS=halt_on_error=1 build/linux-tsan/bin/zuradidi_tests --gtest_brief=1 \
+  --gtest_filter=InstanceRegistry.ThreadsAddingFindingAndRemovingAtOnceKeepItConsistent 2>&1); rc=$?
+  echo "$out"; [ $rc -eq 0 ] && grep -q "PASSED  \] 1 test\." <<<"$out"'
+stage "fuzz" tests/fuzz/run_fuzzer.sh build/fuzz/bin/module_fuzzer 60
 stage "tests windows-x64" test_preset windows-x64
 stage "tests windows-x86" test_preset windows-x86
 stage "installer" tests/installer/test_installer.sh build/windows-x64/plugins/zuradidi.dll \
