@@ -138,6 +138,9 @@ typedef NPError (*NPP_SetWindowProcPtr)(NPP instance, void* window);
 typedef NPError (*NPP_GetValueProcPtr)(NPP instance, NPPVariable variable, void* value);
 typedef NPError (*NPP_SetValueProcPtr)(NPP instance, int variable, void* value);
 typedef int16_t (*NPP_HandleEventProcPtr)(NPP instance, void* event);
+typedef struct _NPStream NPStream;  // never looked into: the module takes no data
+typedef NPError (*NPP_NewStreamProcPtr)(NPP instance, NPMIMEType type, NPStream* stream, NPBool seekable,
+                                        uint16_t* stype);
 typedef void* NPP_OtherProcPtr;  // slots the module never fills
 
 typedef struct _NPPluginFuncs {
@@ -146,7 +149,7 @@ typedef struct _NPPluginFuncs {
   NPP_NewProcPtr newp;
   NPP_DestroyProcPtr destroy;
   NPP_SetWindowProcPtr setwindow;
-  NPP_OtherProcPtr newstream;
+  NPP_NewStreamProcPtr newstream;
   NPP_OtherProcPtr destroystream;
   NPP_OtherProcPtr asfile;
   NPP_OtherProcPtr writeready;

@@ -7,7 +7,7 @@
 
 NPNetscapeFuncs* npnfuncs = nullptr;
 
-// Only the five callbacks and the version are ours to write; every other field,
+// Only these six callbacks and the version are ours to write; every other field,
 // size included, stays as the browser passed it.
 NPError ModuleGetEntryPoints(NPPluginFuncs* pFuncs) {
   DebugTrace("zuradidi: NP_GetEntryPoints\n");
@@ -18,6 +18,7 @@ NPError ModuleGetEntryPoints(NPPluginFuncs* pFuncs) {
   pFuncs->getvalue = NPP_GetValue;
   pFuncs->event = NPP_HandleEvent;
   pFuncs->setwindow = NPP_SetWindow;
+  pFuncs->newstream = NPP_NewStream;
   return NPERR_NO_ERROR;
 }
 
@@ -51,4 +52,11 @@ NPError NPP_SetWindow(NPP, void*) {
 int16_t NPP_HandleEvent(NPP, void*) {
   DebugTrace("zuradidi: handleEvent\n");
   return 0;
+}
+
+// A page may give the element a src or data URL; QtWebKit then calls this slot
+// without looking whether it is filled. Refused, no other stream call follows.
+NPError NPP_NewStream(NPP, NPMIMEType, NPStream*, NPBool, uint16_t*) {
+  DebugTrace("zuradidi: newstream\n");
+  return NPERR_GENERIC_ERROR;
 }

@@ -48,6 +48,7 @@ NPError NPP_Destroy(NPP instance, void** save);
 NPError NPP_GetValue(NPP instance, NPPVariable variable, void* value);
 NPError NPP_SetWindow(NPP instance, void* window);
 int16_t NPP_HandleEvent(NPP instance, void* event);
+NPError NPP_NewStream(NPP instance, NPMIMEType type, NPStream* stream, NPBool seekable, uint16_t* stype);
 
 // True only when the page that embeds the instance is served from the product
 // web domain itself or one of its subdomains.

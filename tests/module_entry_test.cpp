@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(GetEntryPoints, WritesTheVersionAndFiveCallbacksAndNothingElse) {
+TEST(GetEntryPoints, WritesTheVersionAndSixCallbacksAndNothingElse) {
   NPPluginFuncs table;
   std::memset(&table, 0xA5, sizeof table);
   table.size = 123;
@@ -28,6 +28,7 @@ TEST(GetEntryPoints, WritesTheVersionAndFiveCallbacksAndNothingElse) {
   EXPECT_EQ(table.getvalue, &NPP_GetValue);
   EXPECT_EQ(table.event, &NPP_HandleEvent);
   EXPECT_EQ(table.setwindow, &NPP_SetWindow);
+  EXPECT_EQ(table.newstream, &NPP_NewStream);
   // Every other byte, size included, is as the browser left it.
   NPPluginFuncs expected = before;
   expected.version = table.version;
@@ -36,8 +37,18 @@ TEST(GetEntryPoints, WritesTheVersionAndFiveCallbacksAndNothingElse) {
   expected.getvalue = table.getvalue;
   expected.event = table.event;
   expected.setwindow = table.setwindow;
+  expected.newstream = table.newstream;
   EXPECT_EQ(std::memcmp(&table, &expected, sizeof table), 0);
   EXPECT_EQ(trace.lines(), std::vector<std::string>{"zuradidi: NP_GetEntryPoints\n"});
+}
+
+// A stream for the element's src or data URL is refused, whatever the page.
+TEST(NewStream, RefusesEveryStream) {
+  uint16_t type = 0x5A5A;
+  TraceCapture trace;
+  EXPECT_EQ(NPP_NewStream(nullptr, nullptr, nullptr, 0, &type), NPERR_GENERIC_ERROR);
+  EXPECT_EQ(type, 0x5A5A);
+  EXPECT_EQ(trace.lines(), std::vector<std::string>{"zuradidi: newstream\n"});
 }
 
 TEST(GetEntryPoints, RefusesANullTable) { EXPECT_EQ(ModuleGetEntryPoints(nullptr), NPERR_INVALID_FUNCTABLE_ERROR); }
