@@ -80,9 +80,9 @@ def png_pixels(path):
     return lambda x, y: tuple(rows[y][x * channels:x * channels + 3])
 
 
-def check_pixels(spec, png):
+def check_pixels(pair, png):
     """'X,Y!=U,V': the pixel at X,Y differs from the one at U,V."""
-    left, right = spec.split("!=")
+    left, right = pair.split("!=")
     (x, y), (u, v) = (map(int, left.split(",")), map(int, right.split(",")))
     pixel = png_pixels(png)
     inside, outside = pixel(x, y), pixel(u, v)

@@ -35,5 +35,5 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 
 status=0
-xvfb-run -a -s "-screen 0 1280x1024x24" "$host" --page "$page" --base-url "$base_url" "$@" || status=$?
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$host" --page "$page" --base-url "$base_url" "$@" || status=$?
 exit "$status"
