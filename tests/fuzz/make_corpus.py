@@ -14,7 +14,7 @@ import struct
 # The Op enum, in order.
 (NEW, DESTROY, GET_VALUE, RELEASE_HELD, INVOKE, OTHER_ENTRY, SET_HOST, SET_NON_STRING_HOST,
  BROWSER_FAILING, REMOVE_SERVICE, MODULE_FAULT, PLATFORM_FAULT, LAUNCHER_STATUS, LAUNCHER_TEXT,
- TRACE_LISTENER, REINITIALIZE, INSTALL_LAUNCHER, WINDOW_AND_EVENT) = range(18)
+ TRACE_LISTENER, REINITIALIZE, INSTALL_LAUNCHER, OTHER_CALLBACKS) = range(18)
 
 # Indexes into the fuzzer's tables.
 METHODS = {"HelloWorld": 0, "Hello": 1, "StartGame": 2, "Get_InstallHost": 3, "Update": 4,
@@ -105,7 +105,7 @@ SEEDS = {
     # Several instances, a repeated NPP_New, GetValue variables, reinstall and restart.
     "lifecycle": (new(0) + new(1) + new(1) + new(4) + scriptable(0) + scriptable(1) + scriptable(4)
                   + [GET_VALUE, 0, 0, GET_VALUE, 0, 1, GET_VALUE, 0, 2, GET_VALUE, 0, 0x33, GET_VALUE, 0, 200]
-                  + u32(1000) + [WINDOW_AND_EVENT, 0, DESTROY, 1] + invoke("Update", held=1)
+                  + u32(1000) + [OTHER_CALLBACKS, 0, DESTROY, 1] + invoke("Update", held=1)
                   + [DESTROY, 0, DESTROY, 1, DESTROY, 4, INSTALL_LAUNCHER, NEW, 2, INSTALL_LAUNCHER, NEW, 3]
                   + [REMOVE_SERVICE, 5] + scriptable(3) + [RELEASE_HELD, 1]),
 }

@@ -76,7 +76,7 @@ enum Op : uint8_t {
   kTraceListener,   // on
   kReinitialize,
   kInstallLauncher,
-  kWindowAndEvent,  // slot
+  kOtherCallbacks,  // slot: window, event, stream, MIME description
   kOpCount
 };
 
@@ -421,13 +421,18 @@ class Session {
           registration_.reset();
         }
         break;
-      case kWindowAndEvent: {
+      case kOtherCallbacks: {
         NPPluginFuncs funcs;
         std::memset(&funcs, 0, sizeof funcs);
         FUZZ_CHECK(ModuleGetEntryPoints(&funcs) == NPERR_NO_ERROR);
         NPP instance = slot(in);
         FUZZ_CHECK(funcs.setwindow(instance, nullptr) == NPERR_NO_ERROR);
         FUZZ_CHECK(funcs.event(instance, nullptr) == 0);
+        char mimeType[] = "application/x-vnd-tovask-launcher";
+        uint16_t streamType = 0xA5A5;
+        FUZZ_CHECK(funcs.newstream(instance, mimeType, nullptr, 0, &streamType) == NPERR_GENERIC_ERROR);
+        FUZZ_CHECK(streamType == 0xA5A5);
+        FUZZ_CHECK(ModuleGetMIMEDescription() != nullptr);
         break;
       }
     }
@@ -530,6 +535,12 @@ class Session {
 };
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Only the fake launcher: no launcher library registered on this machine may load.
+  setenv("COMSTANDIN_REGISTRY", "/dev/null/none", 1);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
