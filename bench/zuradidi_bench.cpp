@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "common/debug_trace.h"
 #include "launcher/launcher.h"
 #include "plugin/module_entry.h"
@@ -169,6 +171,8 @@ void TraceLine(benchmark::State& state, bool listening) {
 // table; wall time stretches whenever the machine is shared.
 class Collector : public benchmark::ConsoleReporter {
  public:
+  // Colour only on a terminal, so that saved output stays plain text.
+  Collector() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
@@ -187,23 +191,31 @@ class Collector : public benchmark::ConsoleReporter {
 };
 
 void PrintSummary(const Collector& results) {
-  std::printf("\nInvoke, full path against least work (goal: ratio <= 1.25)\n");
-  std::printf("  %-26s %12s %12s %8s\n", "method", "full ns", "least ns", "ratio");
+  bool heading = false;
   for (const Method& method : kMethods) {
     const double* full = results.find(std::string("invoke/") + method.name + "/full");
     const double* least = results.find(std::string("invoke/") + method.name + "/least");
     if (!full || !least) continue;
+    if (!heading) {
+      std::printf("\nInvoke, full path against least work (goal: ratio <= 1.25)\n");
+      std::printf("  %-26s %12s %12s %8s\n", "method", "full ns", "least ns", "ratio");
+      heading = true;
+    }
     double ratio = *full / *least;
     std::printf("  %-26s %12.1f %12.1f %8.2f  %s\n", method.name, *full, *least, ratio,
                 ratio <= 1.25 ? "met" : "not met");
   }
   if (const double* text = results.find("browser/identifier_text"))
     std::printf("  of each full path: %.1f ns in the browser for the name's text\n", *text);
-  std::printf("\nRegistry find by object, newest of N (goal: N=64 within 1.5x of N=1)\n");
   const double* one = results.find("registry_find/1");
+  heading = false;
   for (int n : {1, 8, 64, 1024}) {
     const double* time = results.find("registry_find/" + std::to_string(n));
     if (!time) continue;
+    if (!heading) {
+      std::printf("\nRegistry find by object, newest of N (goal: N=64 within 1.5x of N=1)\n");
+      heading = true;
+    }
     std::printf("  N=%-5d %10.1f ns", n, *time);
     if (one) std::printf("  %6.2fx of N=1", *time / *one);
     if (one && n == 64) std::printf("  %s", *time / *one <= 1.5 ? "met" : "not met");
