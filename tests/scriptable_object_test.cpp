@@ -188,7 +188,8 @@ TEST_F(ScriptCalls, StringArgumentsAreReadOnlyUpToTheirLength) {
   EXPECT_EQ(callForInt("Put_AuthenticationTicket", {FakeBrowser::stringValue(exact, 3)}), S_OK);
   std::free(exact);
   // The text ends at the first zero byte within the length.
-  EXPECT_EQ(callForInt("Put_AuthenticationTicket", {FakeBrowser::stringValue(std::string("ab\0cd", 5))}), S_OK);
+  const std::string embeddedZero("ab\0cd", 5);
+  EXPECT_EQ(callForInt("Put_AuthenticationTicket", {FakeBrowser::stringValue(embeddedZero)}), S_OK);
   EXPECT_EQ(callForInt("StartGame", {FakeBrowser::stringValue(nullptr, 0), FakeBrowser::stringValue("", 0)}), S_OK);
   const auto& calls = launcher().calls;
   ASSERT_EQ(calls.size(), 4u);

@@ -215,6 +215,10 @@ NPVariant FakeBrowser::stringValue(const char* text, uint32_t length) {
   return value;
 }
 
+NPVariant FakeBrowser::stringValue(const char* text) {
+  return stringValue(text, static_cast<uint32_t>(std::strlen(text)));
+}
+
 NPVariant FakeBrowser::stringValue(const std::string& text) {
   return stringValue(text.data(), static_cast<uint32_t>(text.size()));
 }

@@ -45,7 +45,10 @@ class FakeBrowser {
   NPIdentifier identifier(const std::string& name);
   NPIdentifier intIdentifier(int32_t value);
   static NPVariant stringValue(const char* text, uint32_t length);
+  // The variant borrows the text: it must outlive the call.
+  static NPVariant stringValue(const char* text);
   static NPVariant stringValue(const std::string& text);
+  static NPVariant stringValue(std::string&&) = delete;
   static NPVariant int32Value(int32_t value);
   bool invoke(NPObject* object, const std::string& method, const std::vector<NPVariant>& args, NPVariant* result);
   void releaseVariant(NPVariant* value);
