@@ -92,7 +92,7 @@ HRESULT FakeLauncher::put_AuthenticationTicket(BSTR ticket) {
   return answer("put_AuthenticationTicket", {Received(ticket, bstrsReceived)});
 }
 
-class FakeLauncherRegistration::Factory : public IClassFactory {
+class FakeLauncherRegistration::Factory final : public IClassFactory {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     if (!object) return E_POINTER;

@@ -16,7 +16,7 @@ struct LauncherCall {
   std::vector<std::optional<std::u16string>> args;
 };
 
-class FakeLauncher : public ITovaskLauncher {
+class FakeLauncher final : public ITovaskLauncher {
  public:
   // IUnknown and IDispatch.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
