@@ -1,5 +1,6 @@
 #include "script/variant_values.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +32,7 @@ bool ArgumentText::copy(const NPString& value) {
     const void* zero = std::memchr(value.UTF8Characters, '\0', value.UTF8Length);
     length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - value.UTF8Characters) : value.UTF8Length;
   }
+  if (length == SIZE_MAX) return false;  // 32-bit: no room for the terminator
   char* text = FaultInjected(FaultPoint::ArgumentCopy) ? nullptr : static_cast<char*>(std::malloc(length + 1));
   if (!text) return false;
   if (length) std::memcpy(text, value.UTF8Characters, length);
