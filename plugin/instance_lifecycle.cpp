@@ -1,6 +1,7 @@
 // The life of one embedded object: bound to its own launcher and scriptable
 // object on the product's site, inert everywhere else.
 #include <cstdlib>
+#include <memory>
 
 #include "common/build_config.h"
 #include "common/debug_trace.h"
@@ -13,84 +14,119 @@
 
 namespace {
 
-NP_TOVASK_INSTANCE* AllocateRecord() {
-  if (FaultInjected(FaultPoint::RecordAllocation)) return nullptr;
-  return static_cast<NP_TOVASK_INSTANCE*>(std::malloc(sizeof(NP_TOVASK_INSTANCE)));
-}
-
-// Drops what a record owns and the record itself.
-void ReleaseRecord(NP_TOVASK_INSTANCE* record) {
-  record->launcher->Release();
-  NPN_ReleaseObject(record->so);
-  std::free(record);
-}
-
-NPError NewInstance(NPP instance) {
-  try {
-    RequestWindowlessMode(instance);
-    DebugTrace("zuradidi: new\n");
-    bool isTovaskHost = LocationHostIsProductSite(instance, ZURADIDI_PRODUCT_WEB_DOMAIN);
-    if (!isTovaskHost) {
-      DebugTrace("zuradidi: new isTovaskHost = FALSE\n");
-      return NPERR_NO_ERROR;
-    }
-    NP_TOVASK_INSTANCE* record = AllocateRecord();
-    if (!record) {
-      DebugTrace("zuradidi: new malloc(sizeof(NP_TOVASK_INSTANCE) -> NULL\n");
-      return NPERR_OUT_OF_MEMORY_ERROR;
-    }
-    record->instance = instance;
-    record->launcher = GetITovaskLauncherInstance();
-    if (!record->launcher) {
-      DebugTrace("zuradidi: new GetITovaskLauncherInstance() = NULL\n");
-      std::free(record);
-      return NPERR_INVALID_INSTANCE_ERROR;
-    }
-    record->so = NPN_CreateObject(instance, &npcRefObject);
-    if (!record->so) {
-      DebugTrace("zuradidi: new npnfuncs->createobject(instance, &npcRefObject) = NULL\n");
-      record->launcher->Release();
-      std::free(record);
-      return NPERR_INVALID_INSTANCE_ERROR;
-    }
-    if (!objList.add(record)) {
-      DebugTrace("zuradidi: new objList.add(object) -> out of memory\n");
-      ReleaseRecord(record);
-      return NPERR_OUT_OF_MEMORY_ERROR;
-    }
-    if (DebugTraceListening()) {
-      char line[1000];
-      DebugTraceFormat(line, sizeof line,
-                       "zuradidi: new instance : NPP instance=%p NPObject *obj=%p  ITovaskLauncher=%p\n",
-                       static_cast<void*>(record->instance), static_cast<void*>(record->so),
-                       static_cast<void*>(record->launcher));
-      DebugTraceFormat(line, sizeof line, "zuradidi: new instance : ITovaskLauncher=objList.find(object->so)=%p\n",
-                       static_cast<void*>(objList.find(record->so)));
-      DebugTraceFormat(line, sizeof line, "zuradidi: new instance : objList.size()=%d\n",
-                       static_cast<int>(objList.size()));
-    }
-    return NPERR_NO_ERROR;
-  } catch (...) {
-    return NPERR_GENERIC_ERROR;
+// Drops what a record owns and the record itself; a record still being built
+// owns only what it has so far.
+struct RecordRelease {
+  void operator()(NP_TOVASK_INSTANCE* record) const {
+    if (record->launcher) record->launcher->Release();
+    if (record->so) NPN_ReleaseObject(record->so);
+    std::free(record);
   }
+};
+using RecordHolder = std::unique_ptr<NP_TOVASK_INSTANCE, RecordRelease>;
+
+RecordHolder AllocateRecord(NPP instance) {
+  if (FaultInjected(FaultPoint::RecordAllocation)) return nullptr;
+  auto* record = static_cast<NP_TOVASK_INSTANCE*>(std::malloc(sizeof(NP_TOVASK_INSTANCE)));
+  if (record) *record = {instance, nullptr, nullptr};
+  return RecordHolder(record);
+}
+
+// The creation's place in the registry, given up on every way out of NPP_New.
+class CreationTicket {
+ public:
+  explicit CreationTicket(NPP instance) : ticket_(objList.beginCreation(instance)) {}
+  ~CreationTicket() {
+    if (ticket_) objList.endCreation(ticket_);
+  }
+  CreationTicket(const CreationTicket&) = delete;
+  CreationTicket& operator=(const CreationTicket&) = delete;
+  uint64_t get() const { return ticket_; }
+
+ private:
+  uint64_t ticket_;
+};
+
+enum class Outcome { Bound, Inert, Refused, DestroyedMeanwhile };
+
+struct NewResult {
+  NPError error;
+  Outcome outcome;
+};
+
+NewResult NewInstance(NPP instance) {
+  RequestWindowlessMode(instance);
+  DebugTrace("zuradidi: new\n");
+  CreationTicket ticket(instance);
+  if (!ticket.get()) return {NPERR_OUT_OF_MEMORY_ERROR, Outcome::Refused};
+  bool isTovaskHost = LocationHostIsProductSite(instance, ZURADIDI_PRODUCT_WEB_DOMAIN);
+  if (!isTovaskHost) {
+    DebugTrace("zuradidi: new isTovaskHost = FALSE\n");
+    return {NPERR_NO_ERROR, Outcome::Inert};
+  }
+  RecordHolder record = AllocateRecord(instance);
+  if (!record) {
+    DebugTrace("zuradidi: new malloc(sizeof(NP_TOVASK_INSTANCE) -> NULL\n");
+    return {NPERR_OUT_OF_MEMORY_ERROR, Outcome::Refused};
+  }
+  record->launcher = GetITovaskLauncherInstance();
+  if (!record->launcher) {
+    DebugTrace("zuradidi: new GetITovaskLauncherInstance() = NULL\n");
+    return {NPERR_INVALID_INSTANCE_ERROR, Outcome::Refused};
+  }
+  record->so = NPN_CreateObject(instance, &npcRefObject);
+  if (!record->so) {
+    DebugTrace("zuradidi: new npnfuncs->createobject(instance, &npcRefObject) = NULL\n");
+    return {NPERR_INVALID_INSTANCE_ERROR, Outcome::Refused};
+  }
+  switch (objList.addCreated(ticket.get(), record.get())) {
+    case InstanceList::Added::Yes:
+      break;
+    case InstanceList::Added::Abandoned:
+      // A later instance at the same address must not inherit this launcher.
+      DebugTrace("zuradidi: new instance destroyed while being created\n");
+      return {NPERR_INVALID_INSTANCE_ERROR, Outcome::DestroyedMeanwhile};
+    case InstanceList::Added::OutOfMemory:
+      DebugTrace("zuradidi: new objList.add(object) -> out of memory\n");
+      return {NPERR_OUT_OF_MEMORY_ERROR, Outcome::Refused};
+  }
+  NP_TOVASK_INSTANCE* registered = record.release();
+  if (DebugTraceListening()) {
+    char line[1000];
+    DebugTraceFormat(line, sizeof line,
+                     "zuradidi: new instance : NPP instance=%p NPObject *obj=%p  ITovaskLauncher=%p\n",
+                     static_cast<void*>(registered->instance), static_cast<void*>(registered->so),
+                     static_cast<void*>(registered->launcher));
+    DebugTraceFormat(line, sizeof line, "zuradidi: new instance : ITovaskLauncher=objList.find(object->so)=%p\n",
+                     static_cast<void*>(objList.find(registered->so)));
+    DebugTraceFormat(line, sizeof line, "zuradidi: new instance : objList.size()=%d\n",
+                     static_cast<int>(objList.size()));
+  }
+  return {NPERR_NO_ERROR, Outcome::Bound};
 }
 
 }  // namespace
 
 NPError NPP_New(NPMIMEType, NPP instance, uint16_t, int16_t, char*[], char*[], void*) {
-  NPError result = NewInstance(instance);
+  NewResult result = NewInstance(instance);
   // QtWebKit lays out a refused windowless instance as if it had a drawable and
   // crashes; refused, it goes back to windowed, the default, and is never drawn.
-  if (result != NPERR_NO_ERROR) WithdrawWindowlessMode(instance);
-  return result;
+  // A destroyed instance is the browser's no more and is left alone.
+  if (result.outcome == Outcome::Refused) WithdrawWindowlessMode(instance);
+  return result.error;
 }
 
 NPError NPP_Destroy(NPP instance, void**) {
   DebugTrace("zuradidi: destroy\n");
   // Out of the registry first, so that no script call can reach a launcher being released.
   NP_TOVASK_INSTANCE* record = objList.remove(instance);
-  if (!record) return NPERR_INVALID_INSTANCE_ERROR;
-  ReleaseRecord(record);
+  if (!record) {
+    // Destroyed while NPP_New was still creating it: that creation is dropped.
+    if (objList.abandonCreation(instance)) return NPERR_NO_ERROR;
+    return NPERR_INVALID_INSTANCE_ERROR;
+  }
+  // A call into the launcher that is still running holds its own reference.
+  RecordRelease()(record);
   if (DebugTraceListening()) {
     char line[1000];
     DebugTraceFormat(line, sizeof line, "zuradidi: destroy : NPP instance=%p \n objList.size()=%d\n",
@@ -117,15 +153,16 @@ NPError NPP_GetValue(NPP instance, NPPVariable variable, void* value) {
       *static_cast<NPBool*>(value) = 0;
       return NPERR_NO_ERROR;
     case NPPVpluginScriptableNPObject: {
-      NP_TOVASK_INSTANCE* record = objList.find(instance);
+      NPObject* object = nullptr;
+      NP_TOVASK_INSTANCE* record = objList.findRetainingObject(instance, &object);
       char line[256];
       DebugTraceFormat(line, sizeof line,
                        "zuradidi: getvalue - scriptable object : NPP instance=%p objList.find(instance)=%p\n",
                        static_cast<void*>(instance), static_cast<void*>(record));
       if (!record) return NPERR_INVALID_INSTANCE_ERROR;
-      // The browser gets a reference of its own; the record keeps its one.
-      if (!NPN_RetainObject(record->so)) return NPERR_GENERIC_ERROR;
-      *static_cast<NPObject**>(value) = record->so;
+      // The browser gets the reference retained with the lookup; the record keeps its one.
+      if (!object) return NPERR_GENERIC_ERROR;
+      *static_cast<NPObject**>(value) = object;
       return NPERR_NO_ERROR;
     }
     default:

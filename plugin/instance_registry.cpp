@@ -1,6 +1,7 @@
 #include <new>
 
 #include "common/fault_injection.h"
+#include "plugin/browser_services.h"
 #include "plugin/plugin.h"
 
 InstanceList objList;
@@ -64,4 +65,68 @@ NP_TOVASK_INSTANCE* InstanceList::remove(NPP instance) {
     }
   }
   return nullptr;
+}
+
+LauncherReference InstanceList::holdLauncher(NPObject* so) {
+  Lock lock(mutex_);
+  for (NP_TOVASK_INSTANCE* record : records_) {
+    if (record->so == so) {
+      record->launcher->AddRef();
+      return LauncherReference(record->launcher);
+    }
+  }
+  return LauncherReference();
+}
+
+NP_TOVASK_INSTANCE* InstanceList::findRetainingObject(NPP instance, NPObject** retained) {
+  Lock lock(mutex_);
+  *retained = nullptr;
+  for (NP_TOVASK_INSTANCE* record : records_) {
+    if (record->instance == instance) {
+      *retained = NPN_RetainObject(record->so);
+      return record;
+    }
+  }
+  return nullptr;
+}
+
+uint64_t InstanceList::beginCreation(NPP instance) {
+  Lock lock(mutex_);
+  try {
+    creations_.push_back({nextTicket_, instance, false});
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  return nextTicket_++;
+}
+
+bool InstanceList::abandonCreation(NPP instance) {
+  Lock lock(mutex_);
+  for (auto it = creations_.rbegin(); it != creations_.rend(); ++it) {
+    if (it->instance == instance && !it->abandoned) {
+      it->abandoned = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+InstanceList::Added InstanceList::addCreated(uint64_t ticket, NP_TOVASK_INSTANCE* record) {
+  Lock lock(mutex_);
+  for (const Creation& creation : creations_) {
+    if (creation.ticket != ticket) continue;
+    if (creation.abandoned) return Added::Abandoned;
+    return add(record) ? Added::Yes : Added::OutOfMemory;
+  }
+  return Added::Abandoned;
+}
+
+void InstanceList::endCreation(uint64_t ticket) {
+  Lock lock(mutex_);
+  for (auto it = creations_.begin(); it != creations_.end(); ++it) {
+    if (it->ticket == ticket) {
+      creations_.erase(it);
+      return;
+    }
+  }
 }

@@ -14,8 +14,10 @@ struct NP_TOVASK_INSTANCE {
   ITovaskLauncher* launcher;   // one reference, owned by the record
 };
 
-// Every live bound instance, in the order they were added. Each operation is
-// one locked unit; it never owns, copies or releases what a record points to.
+// Every live bound instance, in the order they were added, and the instances
+// NPP_New is still creating. Each operation is one locked unit. Besides the two
+// references a caller asks for (holdLauncher, findRetainingObject) it never
+// owns, copies or releases what a record points to.
 class InstanceList {
  public:
   InstanceList();
@@ -31,9 +33,35 @@ class InstanceList {
   NP_TOVASK_INSTANCE* find(NPP instance);
   NP_TOVASK_INSTANCE* remove(NPP instance);
 
+  // The launcher of the record whose so is given, with a reference of the
+  // caller's own taken under the same lock as the lookup; empty when none.
+  LauncherReference holdLauncher(NPObject* so);
+  // The instance's record (for tracing only: it may go once the lock is left)
+  // and, when there is one, its scriptable object retained for the caller under
+  // the same lock; *retained stays null when there is no record or no retain.
+  NP_TOVASK_INSTANCE* findRetainingObject(NPP instance, NPObject** retained);
+
+  // Creating a launcher can run the browser's message loop, and the browser may
+  // destroy the instance meanwhile. NPP_New takes a ticket first (0: no memory);
+  // NPP_Destroy abandons the instance's newest creation when it finds no record;
+  // addCreated registers the record only while its creation still stands.
+  uint64_t beginCreation(NPP instance);
+  bool abandonCreation(NPP instance);
+  enum class Added { Yes, Abandoned, OutOfMemory };
+  Added addCreated(uint64_t ticket, NP_TOVASK_INSTANCE* record);
+  // Ends the ticket's creation, registered or not; a no-op for an ended one.
+  void endCreation(uint64_t ticket);
+
  private:
   class Lock;
+  struct Creation {
+    uint64_t ticket;
+    NPP instance;
+    bool abandoned;
+  };
   std::vector<NP_TOVASK_INSTANCE*> records_;
+  std::vector<Creation> creations_;
+  uint64_t nextTicket_ = 1;
   HANDLE mutex_;
 };
 

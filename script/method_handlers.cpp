@@ -7,6 +7,9 @@
 #include "plugin/plugin.h"
 #include "script/variant_values.h"
 
+// Each handler holds its own launcher reference until it returns: the launcher
+// may run the browser's message loop, and the page may destroy the instance then.
+
 namespace {
 
 constexpr int32_t kNotCarriedOut = -1;
@@ -24,7 +27,7 @@ bool CallWithStrings(NPObject* object, const NPVariant* args, uint32_t argCount,
                      const StringArgumentMethod& method,
                      int32_t (*call)(ITovaskLauncher*, const ArgumentText* texts)) {
   DebugTrace(method.enterLine);
-  ITovaskLauncher* launcher = objList.find(object);
+  LauncherReference launcher = objList.holdLauncher(object);
   SetInt32Result(result, kNotCarriedOut);
   if (launcher) {
     if (argCount != method.argumentCount || !args) {
@@ -40,7 +43,7 @@ bool CallWithStrings(NPObject* object, const NPVariant* args, uint32_t argCount,
     ArgumentText texts[2];
     bool copied = true;
     for (uint32_t i = 0; i < method.argumentCount; ++i) copied = copied && texts[i].copy(args[i].value.stringValue);
-    if (copied) SetInt32Result(result, call(launcher, texts));
+    if (copied) SetInt32Result(result, call(launcher.get(), texts));
   }
   char line[256];
   DebugTraceFormat(line, sizeof line, method.resultFormat, result->value.intValue);
@@ -51,11 +54,11 @@ bool CallWithStrings(NPObject* object, const NPVariant* args, uint32_t argCount,
 bool CallForText(NPObject* object, NPVariant* result, const char* enterLine, const char* resultFormat,
                  int32_t (*adapter)(ITovaskLauncher*, LauncherMessage&)) {
   DebugTrace(enterLine);
-  ITovaskLauncher* launcher = objList.find(object);
+  LauncherReference launcher = objList.holdLauncher(object);
   LauncherMessage ssMess;
   ssMess[0] = '\0';
   int32_t status = kNotCarriedOut;
-  if (launcher) status = adapter(launcher, ssMess);
+  if (launcher) status = adapter(launcher.get(), ssMess);
   size_t length = std::strlen(ssMess);
   if (!launcher || !SetStringResult(result, ssMess, length)) {
     status = kNotCarriedOut;
@@ -69,8 +72,8 @@ bool CallForText(NPObject* object, NPVariant* result, const char* enterLine, con
 }  // namespace
 
 bool invokeTovaskAdapterHelloWorld(NPObject* object, const NPVariant*, uint32_t, NPVariant* result) {
-  ITovaskLauncher* launcher = objList.find(object);
-  SetInt32Result(result, launcher ? TovaskAdapterHelloWorld(launcher) : kNotCarriedOut);
+  LauncherReference launcher = objList.holdLauncher(object);
+  SetInt32Result(result, launcher ? TovaskAdapterHelloWorld(launcher.get()) : kNotCarriedOut);
   char line[256];
   DebugTraceFormat(line, sizeof line, "zuradidi: TovaskAdapterHelloWorld result=%d\n", result->value.intValue);
   return true;
@@ -78,8 +81,8 @@ bool invokeTovaskAdapterHelloWorld(NPObject* object, const NPVariant*, uint32_t,
 
 bool invokeTovaskAdapterUpdate(NPObject* object, const NPVariant*, uint32_t, NPVariant* result) {
   DebugTrace("zuradidi: invokeTovaskAdapterUpdate\n");
-  ITovaskLauncher* launcher = objList.find(object);
-  SetInt32Result(result, launcher ? TovaskAdapterUpdate(launcher) : kNotCarriedOut);
+  LauncherReference launcher = objList.holdLauncher(object);
+  SetInt32Result(result, launcher ? TovaskAdapterUpdate(launcher.get()) : kNotCarriedOut);
   return true;
 }
 

@@ -55,8 +55,16 @@ HRESULT FakeLauncher::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, 
 
 HRESULT FakeLauncher::answer(const char* method, std::vector<std::optional<std::u16string>> args) {
   calls.push_back({method, std::move(args)});
+  if (references == 0) ++callsWhileReleased;
   auto configured = status.find(method);
-  return configured == status.end() ? S_OK : configured->second;
+  HRESULT hr = configured == status.end() ? S_OK : configured->second;
+  auto hook = during.find(method);
+  if (hook != during.end() && hook->second) {
+    std::function<void()> run = hook->second;  // the hook may change the table
+    run();
+    if (references == 0) ++callsWhileReleased;
+  }
+  return hr;
 }
 
 static std::optional<std::u16string> Received(BSTR text, int& counter) {
@@ -114,12 +122,18 @@ class FakeLauncherRegistration::Factory final : public IClassFactory {
     launcher->calls.clear();
     launcher->references = 0;
     HRESULT hr = launcher->QueryInterface(riid, object);
-    if (SUCCEEDED(hr)) created.push_back(std::move(launcher));
+    if (FAILED(hr)) return hr;
+    created.push_back(std::move(launcher));
+    if (duringCreation) {
+      std::function<void()> run = duringCreation;
+      run();
+    }
     return hr;
   }
   HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 
   FakeLauncher prototype;
+  std::function<void()> duringCreation;
   std::vector<std::unique_ptr<FakeLauncher>> created;
 
  private:
@@ -139,3 +153,4 @@ FakeLauncherRegistration::~FakeLauncherRegistration() {
 
 std::vector<std::unique_ptr<FakeLauncher>>& FakeLauncherRegistration::created() { return factory_->created; }
 FakeLauncher& FakeLauncherRegistration::prototype() { return factory_->prototype; }
+std::function<void()>& FakeLauncherRegistration::duringCreation() { return factory_->duringCreation; }

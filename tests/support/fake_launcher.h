@@ -2,6 +2,7 @@
 // receives and returns, and answers what a test tells it.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -41,8 +42,14 @@ class FakeLauncher final : public ITovaskLauncher {
   std::optional<std::u16string> helloText = u"Hello from the launcher";
   std::optional<std::u16string> installHostText = u"C:\\Tovask";
 
+  // Runs inside the named method, after the call is recorded: a launcher that
+  // runs the browser's message loop, in which the page may do anything.
+  std::map<std::string, std::function<void()>> during;
+
   std::vector<LauncherCall> calls;
   ULONG references = 0;
+  // Methods entered or still running with no reference left: a freed object in a real launcher.
+  int callsWhileReleased = 0;
   int bstrsReceived = 0;
   int bstrsReturned = 0;
 
@@ -64,6 +71,9 @@ class FakeLauncherRegistration {
   std::vector<std::unique_ptr<FakeLauncher>>& created();
   // Set before creation: how the next launchers are configured.
   FakeLauncher& prototype();
+  // Runs inside CoCreateInstance once the new launcher is made, as a launcher
+  // whose creation runs the browser's message loop.
+  std::function<void()>& duringCreation();
 
  private:
   class Factory;

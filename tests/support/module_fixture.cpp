@@ -10,7 +10,10 @@ void ModuleFixture::SetUp() {
 
 void ModuleFixture::TearDown() {
   EXPECT_EQ(objList.size(), 0u) << "instances left registered";
-  for (auto& created : registration->created()) EXPECT_EQ(created->references, 0u) << "launcher reference leaked";
+  for (auto& created : registration->created()) {
+    EXPECT_EQ(created->references, 0u) << "launcher reference leaked";
+    EXPECT_EQ(created->callsWhileReleased, 0) << "a launcher method ran on a released launcher";
+  }
   registration.reset();
   EXPECT_EQ(ModuleShutdown(), NPERR_NO_ERROR);
   EXPECT_FALSE(IsComInitialized());
