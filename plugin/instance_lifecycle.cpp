@@ -59,7 +59,7 @@ NewResult NewInstance(NPP instance) {
   DebugTrace("zuradidi: new\n");
   CreationTicket ticket(instance);
   if (!ticket.get()) return {NPERR_OUT_OF_MEMORY_ERROR, Outcome::Refused};
-  bool isTovaskHost = LocationHostIsProductSite(instance, ZURADIDI_PRODUCT_WEB_DOMAIN);
+  bool isTovaskHost = PageIsProductSite(instance, ZURADIDI_PRODUCT_WEB_DOMAIN, ZURADIDI_ALLOW_HTTP != 0);
   if (!isTovaskHost) {
     DebugTrace("zuradidi: new isTovaskHost = FALSE\n");
     return {NPERR_NO_ERROR, Outcome::Inert};

@@ -23,6 +23,7 @@ enum class Fault {
   SetValue,
   GetWindow,
   GetLocation,
+  GetProtocol,
   GetHost,
   GetStringIdentifier,
   CreateObject,
@@ -84,6 +85,7 @@ const Row kRows[] = {
     New("NPN_SetValue(windowless) is only a request", Fault::SetValue, NPERR_NO_ERROR, true, 1),
     New("NPN_GetValue(window) in the site lock", Fault::GetWindow, NPERR_NO_ERROR, false, 0),
     New("NPN_GetProperty(location) in the site lock", Fault::GetLocation, NPERR_NO_ERROR, false, 0),
+    New("NPN_GetProperty(protocol) in the site lock", Fault::GetProtocol, NPERR_NO_ERROR, false, 0),
     New("NPN_GetProperty(host) in the site lock", Fault::GetHost, NPERR_NO_ERROR, false, 0),
     New("NPN_GetStringIdentifier in the site lock", Fault::GetStringIdentifier, NPERR_NO_ERROR, false, 0),
     New("NPN_CreateObject", Fault::CreateObject, NPERR_INVALID_INSTANCE_ERROR, false, 1),
@@ -125,6 +127,7 @@ class FaultInjection : public ModuleFixture {
       case Fault::SetValue: browser.setFailing(BrowserService::SetValue, failing); break;
       case Fault::GetWindow: browser.setFailing(BrowserService::GetWindow, failing); break;
       case Fault::GetLocation: browser.setFailing(BrowserService::GetLocation, failing); break;
+      case Fault::GetProtocol: browser.setFailing(BrowserService::GetProtocol, failing); break;
       case Fault::GetHost: browser.setFailing(BrowserService::GetHost, failing); break;
       case Fault::GetStringIdentifier: browser.setFailing(BrowserService::GetStringIdentifier, failing); break;
       case Fault::CreateObject: browser.setFailing(BrowserService::CreateObject, failing); break;

@@ -1,9 +1,12 @@
-// The site lock: which page hosts may drive the launcher, and that the check
+// The site lock: which pages may drive the launcher (scheme and host, from the
+// browser's document origin or from window.location), and that the check
 // releases everything it borrows from the browser, whatever the browser answers.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "plugin/module_entry.h"
 #include "plugin/plugin.h"
@@ -66,7 +69,7 @@ class SiteLock : public ::testing::Test {
     ModuleShutdown();
     EXPECT_EQ(browser.imbalance(), "");
   }
-  bool check() { return LocationHostIsProductSite(browser.newInstance(), "tovask.com"); }
+  bool check(bool allowHttp = false) { return PageIsProductSite(browser.newInstance(), "tovask.com", allowHttp); }
 
   FakeBrowser browser;
 };
@@ -79,14 +82,123 @@ TEST_F(SiteLock, ReadsTheHostThroughTheBrowserAndReleasesWhatItBorrowed) {
   }
 }
 
-TEST_F(SiteLock, TracesItsVerdict) {
+struct SchemeCase {
+  const char* protocol;  // as location.protocol gives it
+  bool served;           // by default
+  bool servedWithHttp;   // in a build that allows http
+};
+
+const SchemeCase kSchemes[] = {
+    {"https:", true, true},   {"HTTPS:", true, true},   {"http:", false, true},    {"HTTP:", false, true},
+    {"file:", false, false},  {"ftp:", false, false},   {"data:", false, false},   {"about:", false, false},
+    {"javascript:", false, false}, {"blob:", false, false}, {"ws:", false, false}, {"wss:", false, false},
+    {"https", false, false},  {"http", false, false},   {"", false, false},        {":", false, false},
+    {"httpss:", false, false}, {"htt:", false, false},  {"https:x", false, false}, {"https::", false, false},
+};
+
+TEST_F(SiteLock, ServesOnlySecureSchemesFromLocationAndHttpOnlyWhenAllowed) {
+  for (const SchemeCase& scheme : kSchemes) {
+    for (const HostCase& c : {kHosts[1], kHosts[15]}) {
+      browser.setProtocol(scheme.protocol);
+      browser.setHost(c.host);
+      EXPECT_EQ(check(false), scheme.served && c.accepted) << scheme.protocol << c.host;
+      EXPECT_EQ(check(true), scheme.servedWithHttp && c.accepted) << scheme.protocol << c.host;
+      EXPECT_EQ(browser.imbalance(), "") << scheme.protocol << c.host;
+    }
+  }
+}
+
+struct OriginCase {
+  const char* origin;  // as the browser answers NPNVdocumentOrigin
+  bool served;
+  bool servedWithHttp;
+};
+
+const OriginCase kOrigins[] = {
+    {"https://www.tovask.com", true, true},
+    {"https://tovask.com", true, true},
+    {"https://www.tovask.com:8443", true, true},
+    {"HTTPS://PLAY.TOVASK.COM", true, true},
+    {"https://www.tovask.com.", true, true},
+    {"http://www.tovask.com", false, true},
+    {"http://tovask.com:8080", false, true},
+    {"https://tovask.com.attacker.net", false, false},
+    {"https://nottovask.com", false, false},
+    {"https://www.example.org", false, false},
+    {"http://tovask.com.attacker.net", false, false},
+    {"ftp://www.tovask.com", false, false},
+    {"file://", false, false},
+    {"file:///home/tovask.com", false, false},
+    {"javascript://www.tovask.com", false, false},
+    {"wss://www.tovask.com", false, false},
+    {"blob:https://www.tovask.com/0b1c", false, false},
+    {"null", false, false},
+    {"", false, false},
+    {"https://", false, false},
+    {"https:/www.tovask.com", false, false},
+    {"://www.tovask.com", false, false},
+    {"https://www.tovask.com/", false, false},
+    {"https://www.tovask.com/path", false, false},
+    {"https://user@www.tovask.com", false, false},
+    {"https://evil.org\\@www.tovask.com", false, false},
+    {"https://www.tovask.com?q", false, false},
+    {"https://www.tovask.com#f", false, false},
+    {"https://www.tovask.com evil.org", false, false},
+    {"https://www.tovask.com\x7F", false, false},
+    {"https://[::1]:8443", false, false},
+};
+
+TEST_F(SiteLock, DocumentOriginDecidesWhereTheBrowserOffersIt) {
+  for (const OriginCase& c : kOrigins) {
+    browser.setDocumentOrigin(std::string(c.origin));
+    // The page's location says otherwise each time: the origin alone decides.
+    browser.setProtocol(c.served ? "http:" : "https:");
+    browser.setHost(c.served ? "www.example.org" : "www.tovask.com");
+    EXPECT_EQ(check(false), c.served) << '"' << c.origin << '"';
+    EXPECT_EQ(check(true), c.servedWithHttp) << '"' << c.origin << '"';
+    EXPECT_EQ(browser.imbalance(), "") << '"' << c.origin << '"';
+  }
+}
+
+TEST_F(SiteLock, DocumentOriginNeedsNoLocationAndAnOverlongOneIsRefused) {
+  browser.setDocumentOrigin(std::string("https://www.tovask.com"));
+  browser.setFailing(BrowserService::GetWindow);
+  EXPECT_TRUE(check());
+  browser.setDocumentOrigin("https://" + std::string(3000, 'a') + ".tovask.com");
+  EXPECT_FALSE(check());
+  EXPECT_EQ(browser.imbalance(), "");
+}
+
+TEST_F(SiteLock, TracesWhatItCompared) {
+  struct {
+    std::optional<std::string> origin;
+    const char* protocol;
+    const char* host;
+    const char* line;
+  } const cases[] = {
+      {std::nullopt, "https:", "www.tovask.com", "location.host is within domain=tovask.com\n"},
+      {std::nullopt, "https:", "tovask.com.attacker.net", "location.host is NOT within domain=tovask.com\n"},
+      {std::nullopt, "http:", "www.tovask.com", "location.protocol is NOT served\n"},
+      {std::string("https://www.tovask.com"), "http:", "x", "document origin host is within domain=tovask.com\n"},
+      {std::string("https://evil.org"), "https:", "www.tovask.com", "document origin host is NOT within domain=tovask.com\n"},
+      {std::string("http://www.tovask.com"), "https:", "www.tovask.com", "document origin scheme is NOT served\n"},
+      {std::string("null"), "https:", "www.tovask.com", "document origin is opaque or malformed\n"},
+  };
+  for (const auto& c : cases) {
+    browser.setDocumentOrigin(c.origin);
+    browser.setProtocol(c.protocol);
+    browser.setHost(c.host);
+    TraceCapture trace;
+    check();
+    EXPECT_EQ(trace.lines(), std::vector<std::string>{c.line});
+  }
+}
+
+TEST_F(SiteLock, ProtocolThatIsNotAStringIsRefusedWithoutATrace) {
   TraceCapture trace;
-  browser.setHost("www.tovask.com");
-  check();
-  browser.setHost("tovask.com.attacker.net");
-  check();
-  EXPECT_EQ(trace.lines(), (std::vector<std::string>{"location.host is within domain=tovask.com\n",
-                                                     "location.host is NOT within domain=tovask.com\n"}));
+  browser.setFailing(BrowserService::GetProtocol);
+  EXPECT_FALSE(check());
+  EXPECT_TRUE(trace.lines().empty());
 }
 
 TEST_F(SiteLock, HostThatIsNotAStringIsRefusedWithoutATrace) {
@@ -107,8 +219,8 @@ TEST_F(SiteLock, LocationThatIsNotAnObjectIsRefused) {
 
 TEST_F(SiteLock, EveryFailedOrMissingBrowserServiceRefuses) {
   browser.setHost("www.tovask.com");
-  for (BrowserService service : {BrowserService::GetWindow, BrowserService::GetLocation, BrowserService::GetHost,
-                                 BrowserService::GetStringIdentifier}) {
+  for (BrowserService service : {BrowserService::GetWindow, BrowserService::GetLocation, BrowserService::GetProtocol,
+                                 BrowserService::GetHost, BrowserService::GetStringIdentifier}) {
     browser.setFailing(service);
     EXPECT_FALSE(check()) << static_cast<int>(service);
     EXPECT_EQ(browser.imbalance(), "");

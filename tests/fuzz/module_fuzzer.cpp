@@ -93,7 +93,7 @@ const std::string kHosts[] = {
     "a.b.tovask.com:", "tovask.com:80.evil.org", "[::1]:8080"};
 
 const BrowserService kServices[] = {
-    BrowserService::GetWindow,  BrowserService::GetLocation,  BrowserService::GetHost,
+    BrowserService::GetWindow,  BrowserService::GetLocation,  BrowserService::GetProtocol, BrowserService::GetHost,
     BrowserService::GetStringIdentifier, BrowserService::CreateObject, BrowserService::RetainObject,
     BrowserService::MemAlloc,   BrowserService::UTF8FromIdentifier, BrowserService::SetValue};
 

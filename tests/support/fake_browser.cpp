@@ -14,6 +14,14 @@ struct BrowserEntries {
 
   static NPError GetValue(NPP, NPNVariable variable, void* value) {
     FakeBrowser& b = Browser();
+    if (variable == NPNVdocumentOrigin) {
+      if (!b.documentOrigin_) return NPERR_GENERIC_ERROR;
+      const std::string& origin = *b.documentOrigin_;
+      auto* text = static_cast<char*>(b.allocate(origin.size() + 1));
+      std::memcpy(text, origin.c_str(), origin.size() + 1);
+      *static_cast<char**>(value) = text;
+      return NPERR_NO_ERROR;
+    }
     if (variable != NPNVWindowNPObject || Fails(BrowserService::GetWindow)) return NPERR_GENERIC_ERROR;
     b.window_->referenceCount++;
     *static_cast<NPObject**>(value) = b.window_;
@@ -74,18 +82,18 @@ struct BrowserEntries {
       result->value.objectValue = b.location_;
       return true;
     }
+    if (object == b.location_ && property == "protocol") {
+      if (Fails(BrowserService::GetProtocol)) return false;
+      b.stringResult(b.protocol_, result);
+      return true;
+    }
     if (object == b.location_ && property == "host") {
       if (Fails(BrowserService::GetHost)) return false;
       if (!b.hostIsString_) {
         *result = b.hostValue_;
         return true;
       }
-      // Like browsers that marshal strings: no terminator after the host's bytes.
-      auto* characters = static_cast<NPUTF8*>(b.allocate(b.host_.size()));
-      if (!b.host_.empty()) std::memcpy(characters, b.host_.data(), b.host_.size());
-      result->type = NPVariantType_String;
-      result->value.stringValue.UTF8Characters = characters;
-      result->value.stringValue.UTF8Length = static_cast<uint32_t>(b.host_.size());
+      b.stringResult(b.host_, result);
       return true;
     }
     if (object && object->_class && object->_class->getProperty) return object->_class->getProperty(object, name, result);
@@ -110,7 +118,8 @@ struct BrowserEntries {
     switch (service) {
       case BrowserService::GetWindow: return reinterpret_cast<void*&>(table.getvalue);
       case BrowserService::GetLocation:
-      case BrowserService::GetHost: return reinterpret_cast<void*&>(table.getproperty);
+      case BrowserService::GetHost:
+      case BrowserService::GetProtocol: return reinterpret_cast<void*&>(table.getproperty);
       case BrowserService::GetStringIdentifier: return reinterpret_cast<void*&>(table.getstringidentifier);
       case BrowserService::CreateObject: return reinterpret_cast<void*&>(table.createobject);
       case BrowserService::RetainObject: return reinterpret_cast<void*&>(table.retainobject);
@@ -173,6 +182,19 @@ NPP FakeBrowser::newInstance() {
 void FakeBrowser::setHost(const std::string& host) {
   host_ = host;
   hostIsString_ = true;
+}
+
+void FakeBrowser::setProtocol(const std::string& protocol) { protocol_ = protocol; }
+
+void FakeBrowser::setDocumentOrigin(std::optional<std::string> origin) { documentOrigin_ = std::move(origin); }
+
+// Like browsers that marshal strings: no terminator after the text's bytes.
+void FakeBrowser::stringResult(const std::string& text, NPVariant* result) {
+  auto* characters = static_cast<NPUTF8*>(allocate(text.size()));
+  if (!text.empty()) std::memcpy(characters, text.data(), text.size());
+  result->type = NPVariantType_String;
+  result->value.stringValue.UTF8Characters = characters;
+  result->value.stringValue.UTF8Length = static_cast<uint32_t>(text.size());
 }
 
 void FakeBrowser::setHostValue(const NPVariant& value) {

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ enum class BrowserService {
   GetWindow,          // NPN_GetValue(NPNVWindowNPObject)
   GetLocation,        // NPN_GetProperty(window, "location")
   GetHost,            // NPN_GetProperty(location, "host")
+  GetProtocol,        // NPN_GetProperty(location, "protocol")
   GetStringIdentifier,
   CreateObject,
   RetainObject,
@@ -35,6 +37,10 @@ class FakeBrowser {
 
   // The page that embeds every instance.
   void setHost(const std::string& host);  // location.host as a string
+  void setProtocol(const std::string& protocol);  // location.protocol, "https:" unless set
+  // What NPN_GetValue(NPNVdocumentOrigin) answers, allocated for the caller to
+  // free; nullopt (the default): the browser does not offer it.
+  void setDocumentOrigin(std::optional<std::string> origin);
   void setHostValue(const NPVariant& value);  // any other kind of value (not a string)
   void setLocationValue(const NPVariant& value);  // location that is not the location object
   void setFailing(BrowserService service, bool failing = true);
@@ -77,6 +83,7 @@ class FakeBrowser {
   friend struct BrowserEntries;
   NPObject* create(NPClass* npClass, NPP instance);
   void* allocate(size_t size);
+  void stringResult(const std::string& text, NPVariant* result);
   void free(void* memory);
 
   static FakeBrowser* current_;
@@ -89,6 +96,8 @@ class FakeBrowser {
   std::vector<std::unique_ptr<NPP_t>> instances_;
   std::set<BrowserService> failing_;
   std::string host_ = "www.tovask.com";
+  std::string protocol_ = "https:";
+  std::optional<std::string> documentOrigin_;
   bool hostIsString_ = true;
   NPVariant hostValue_{};
   bool locationIsObject_ = true;
