@@ -4,11 +4,11 @@
 # registry folder and runs tools/demo/demo.html in QtWebKit on a product host.
 # Prints the table of the six calls and what reached the launcher, and saves
 # build/demo/demo.png. Exit status: 0 when the page's verdict is PASS.
-#   DEMO_URL=http://tovask.com.attacker.net/demo.html tools/demo.sh   # a refused host
+#   DEMO_URL=https://tovask.com.attacker.net/demo.html tools/demo.sh   # a refused host
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-url=${DEMO_URL:-http://www.tovask.com/demo.html}
+url=${DEMO_URL:-https://www.tovask.com/demo.html}
 out=$root/build/demo
 
 "$root/tools/install-deps.sh"

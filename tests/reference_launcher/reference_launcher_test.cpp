@@ -401,7 +401,7 @@ TEST_F(ReferenceLauncherTest, QueryInterfaceServesItsThreeInterfacesOnly) {
   EXPECT_EQ(0u, launcher->Release());
   EXPECT_HR(S_OK, canUnloadNow_());
 
-  std::vector<std::string> expected = {"create", "release\t3", "release\t2", "release\t1", "release\t0", "destroy"};
+  std::vector<std::string> expected = {"create", "release\t0", "destroy"};
   EXPECT_EQ(expected, Log());
 }
 
@@ -422,7 +422,7 @@ TEST_F(ReferenceLauncherTest, DispatchHasNoTypeInformation) {
   launcher->Release();
 }
 
-TEST_F(ReferenceLauncherTest, AddRefAndReleaseCountAndEveryReleaseIsLogged) {
+TEST_F(ReferenceLauncherTest, AddRefAndReleaseCountAndTheLastReleaseIsLogged) {
   ITovaskLauncher* launcher = Create();
   ASSERT_NE(launcher, nullptr);
   EXPECT_EQ(2u, launcher->AddRef());
@@ -433,7 +433,7 @@ TEST_F(ReferenceLauncherTest, AddRefAndReleaseCountAndEveryReleaseIsLogged) {
   EXPECT_HR(S_FALSE, canUnloadNow_());
   EXPECT_EQ(0u, launcher->Release());
   EXPECT_HR(S_OK, canUnloadNow_());
-  std::vector<std::string> expected = {"create", "release\t2", "HelloWorld", "release\t1", "release\t0", "destroy"};
+  std::vector<std::string> expected = {"create", "HelloWorld", "release\t0", "destroy"};
   EXPECT_EQ(expected, Log());
 }
 

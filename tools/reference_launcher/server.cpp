@@ -7,6 +7,7 @@
 #include "common/build_config.h"
 #include "launcher/launcher.h"
 #include "tools/reference_launcher/event_log.h"
+#include "tools/reference_launcher/message_loop.h"
 #include "tools/reference_launcher/settings.h"
 #include "tools/reference_launcher/text.h"
 
@@ -54,10 +55,14 @@ class ReferenceLauncher final : public ITovaskLauncher {
     return E_NOINTERFACE;
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  // Only the last release is logged: callers may hold references of their own
+  // for the length of a call, and those counts say nothing about the page.
   ULONG STDMETHODCALLTYPE Release() override {
     ULONG remaining = --references_;
-    LogEvent("release", std::to_string(remaining));
-    if (remaining == 0) delete this;
+    if (remaining == 0) {
+      LogEvent("release", "0");
+      delete this;
+    }
     return remaining;
   }
 
@@ -79,30 +84,45 @@ class ReferenceLauncher final : public ITovaskLauncher {
   // ITovaskLauncher: every call is logged first, whatever it then returns.
   HRESULT STDMETHODCALLTYPE StartGame(BSTR first, BSTR second) override {
     LogEvent("StartGame", LogField(first), LogField(second));
+    Work("StartGame");
     return StatusFor(Method::StartGame);
   }
   HRESULT STDMETHODCALLTYPE HelloWorld() override {
     LogEvent("HelloWorld");
+    Work("HelloWorld");
     return StatusFor(Method::HelloWorld);
   }
   HRESULT STDMETHODCALLTYPE Hello(BSTR* text) override {
     LogEvent("Hello");
+    Work("Hello");
     return ReturnText(Method::Hello, text, HelloText());
   }
   HRESULT STDMETHODCALLTYPE get_InstallHost(BSTR* host) override {
     LogEvent("get_InstallHost");
+    Work("get_InstallHost");
     return ReturnText(Method::InstallHost, host, InstallHostText());
   }
   HRESULT STDMETHODCALLTYPE Update() override {
     LogEvent("Update");
+    Work("Update");
     return StatusFor(Method::Update);
   }
   HRESULT STDMETHODCALLTYPE put_AuthenticationTicket(BSTR ticket) override {
     LogEvent("put_AuthenticationTicket", LogField(ticket));
+    Work("put_AuthenticationTicket");
     return StatusFor(Method::AuthenticationTicket);
   }
 
  private:
+  // With TOVASK_LAUNCHER_PUMP_MS set, the call runs the host's message loop and
+  // logs its return, so that what the page did meanwhile shows in between.
+  static void Work(const char* method) {
+    unsigned milliseconds = PumpMilliseconds();
+    if (milliseconds == 0) return;
+    RunHostMessageLoop(milliseconds);
+    LogEvent("return", method);
+  }
+
   ~ReferenceLauncher() {
     LogEvent("destroy");
     ModuleRelease();

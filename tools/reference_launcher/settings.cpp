@@ -117,6 +117,18 @@ bool Unavailable() {
   return text && Trimmed(*text) == "1";
 }
 
+unsigned PumpMilliseconds() {
+  std::optional<std::string> text = EnvironmentUtf8("TOVASK_LAUNCHER_PUMP_MS");
+  if (!text) return 0;
+  std::string value = Trimmed(*text);
+  char* end = nullptr;
+  errno = 0;
+  unsigned long number = std::strtoul(value.c_str(), &end, 10);
+  // A minute at most: a typo must not hang a test run.
+  if (value.empty() || value[0] == '-' || errno != 0 || *end != '\0' || number > 60000) return 0;
+  return static_cast<unsigned>(number);
+}
+
 Text HelloText() {
   std::optional<Text> text = EnvironmentText("TOVASK_LAUNCHER_HELLO");
   return text ? *text : Text(kDefaultHello);

@@ -21,6 +21,6 @@ fi
 
 status=0
 BROWSER_HOST=$build/bin/browser_host "$root/tools/browser_host/run-page.sh" "$here/bench.html" \
-  http://www.tovask.com/bench.html --plugin-dir "$build/plugins" --timeout 120 || status=$?
+  https://www.tovask.com/bench.html --plugin-dir "$build/plugins" --timeout 120 || status=$?
 [ "$status" -eq 0 ] || echo "benchmark: the page did not finish (browser_host exit status $status); no figures"
 exit 0
