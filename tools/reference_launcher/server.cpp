@@ -55,14 +55,13 @@ class ReferenceLauncher final : public ITovaskLauncher {
     return E_NOINTERFACE;
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  // Only the last release is logged: callers may hold references of their own
-  // for the length of a call, and those counts say nothing about the page.
+  // Logged: the last release, and any release while one of its calls runs the
+  // message loop (the page removed its element or left meanwhile). Other counts
+  // say nothing about the page: callers hold references of their own for a call.
   ULONG STDMETHODCALLTYPE Release() override {
     ULONG remaining = --references_;
-    if (remaining == 0) {
-      LogEvent("release", "0");
-      delete this;
-    }
+    if (remaining == 0 || callsRunning_ > 0) LogEvent("release", std::to_string(remaining));
+    if (remaining == 0) delete this;
     return remaining;
   }
 
@@ -116,10 +115,12 @@ class ReferenceLauncher final : public ITovaskLauncher {
  private:
   // With TOVASK_LAUNCHER_PUMP_MS set, the call runs the host's message loop and
   // logs its return, so that what the page did meanwhile shows in between.
-  static void Work(const char* method) {
+  void Work(const char* method) {
     unsigned milliseconds = PumpMilliseconds();
     if (milliseconds == 0) return;
+    ++callsRunning_;
     RunHostMessageLoop(milliseconds);
+    --callsRunning_;
     LogEvent("return", method);
   }
 
@@ -129,6 +130,7 @@ class ReferenceLauncher final : public ITovaskLauncher {
   }
 
   std::atomic<ULONG> references_{0};
+  int callsRunning_ = 0;
 };
 
 // One factory for the library's lifetime; its references count as use of the
