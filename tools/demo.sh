@@ -20,7 +20,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A private registration, so the demo never touches the user's own.
 export COMSTANDIN_REGISTRY=$work/registry
-mkdir "$COMSTANDIN_REGISTRY"
+mkdir -m 700 "$COMSTANDIN_REGISTRY"
 build/linux/launcher/regsvr /s build/linux/launcher/tovask_launcher.so
 export TOVASK_LAUNCHER_LOG=$out/launcher.log
 rm -f "$TOVASK_LAUNCHER_LOG" "$out/demo.png"

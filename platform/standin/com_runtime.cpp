@@ -1,4 +1,8 @@
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +11,8 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <vector>
+#include <cerrno>
 
 #include "platform/standin/service_faults.h"
 #include "platform/standin/standin_control.h"
@@ -37,11 +43,73 @@ ClassTable& Classes() {
 
 typedef HRESULT (*DllGetClassObjectFn)(REFCLSID, REFIID, LPVOID*);
 
+thread_local std::string lastRefusal;
+
+// Like Windows, which lets only administrators write machine-wide classes: a
+// registration counts only when no one but the user (or root) can have written
+// it, or the library it names.
+bool Protected(const struct stat& status) {
+  return (status.st_uid == geteuid() || status.st_uid == 0) && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+HRESULT Refuse(const std::string& why) {
+  lastRefusal = why;
+  std::fprintf(stderr, "comstandin: registration refused: %s\n", why.c_str());
+  return REGDB_E_CLASSNOTREG;
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// The library path the class's registration names, read only from a protected
+// folder and entry; anything else is not a registration.
+HRESULT ReadRegistration(REFCLSID clsid, std::string& libraryPath) {
+  std::string folder = standin::RegistryFolder();
+  if (folder.empty()) return REGDB_E_CLASSNOTREG;
+  FileDescriptor directory(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat status;
+  if (directory.get() < 0) return REGDB_E_CLASSNOTREG;
+  if (fstat(directory.get(), &status) != 0 || !Protected(status)) {
+    return Refuse("folder " + folder + " is not the user's own, or others may write to it");
+  }
+  std::string name = standin::GuidText(clsid);
+  FileDescriptor entry(openat(directory.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (entry.get() < 0) {
+    if (errno == ELOOP) return Refuse("entry " + folder + "/" + name + " is a symbolic link");
+    return REGDB_E_CLASSNOTREG;
+  }
+  if (fstat(entry.get(), &status) != 0 || !S_ISREG(status.st_mode) || !Protected(status)) {
+    return Refuse("entry " + folder + "/" + name + " is not the user's own file, or others may write to it");
+  }
+  char text[4096];
+  ssize_t length = read(entry.get(), text, sizeof text);
+  if (length <= 0) return REGDB_E_CLASSNOTREG;
+  libraryPath.assign(text, static_cast<size_t>(length));
+  libraryPath = libraryPath.substr(0, libraryPath.find('\n'));
+  if (libraryPath.empty()) return REGDB_E_CLASSNOTREG;
+  if (libraryPath[0] != '/') return Refuse("library path \"" + libraryPath + "\" is not absolute");
+  if (stat(libraryPath.c_str(), &status) != 0) return REGDB_E_CLASSNOTREG;
+  if (!Protected(status)) return Refuse("library " + libraryPath + " is not the user's own, or others may write to it");
+  return S_OK;
+}
+
 // Like Windows, a server library stays loaded once COM has loaded it.
 HRESULT GetClassObjectFromLibrary(REFCLSID clsid, REFIID riid, LPVOID* object) {
-  std::ifstream registration(standin::RegistryFolder() + "/" + standin::GuidText(clsid));
+  lastRefusal.clear();
   std::string path;
-  if (!registration || !std::getline(registration, path) || path.empty()) return REGDB_E_CLASSNOTREG;
+  HRESULT hr = ReadRegistration(clsid, path);
+  if (FAILED(hr)) return hr;
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) return REGDB_E_CLASSNOTREG;
   auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(dlsym(library, "DllGetClassObject"));
@@ -133,11 +201,25 @@ HRESULT CoRevokeClassObject(DWORD cookie) {
 
 namespace standin {
 
+// Never a shared folder in place of a missing home: anyone could plant a
+// registration there and have the browser load their library.
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && *home) return home;
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir) return "";
+  return found->pw_dir;
+}
+
 std::string RegistryFolder() {
   if (const char* folder = std::getenv("COMSTANDIN_REGISTRY")) return folder;
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "/tmp") + "/.local/share/comstandin/inproc";
+  std::string home = HomeFolder();
+  return home.empty() ? std::string() : home + "/.local/share/comstandin/inproc";
 }
+
+std::string LastRegistrationRefusal() { return lastRefusal; }
 
 std::string GuidText(REFGUID g) {
   char text[40];
@@ -148,12 +230,23 @@ std::string GuidText(REFGUID g) {
 
 HRESULT RegisterInprocServer(REFCLSID clsid, const std::string& libraryPath) {
   std::string folder = RegistryFolder();
+  if (folder.empty()) return SELFREG_E_CLASS;
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) return SELFREG_E_CLASS;
-  std::ofstream registration(folder + "/" + GuidText(clsid), std::ios::trunc);
-  registration << libraryPath << "\n";
-  return registration ? S_OK : SELFREG_E_CLASS;
+  // Whatever the umask: a registration others may write is never read.
+  using std::filesystem::perms;
+  std::filesystem::permissions(folder, perms::group_write | perms::others_write, std::filesystem::perm_options::remove,
+                               error);
+  std::string path = folder + "/" + GuidText(clsid);
+  {
+    std::ofstream registration(path, std::ios::trunc);
+    registration << libraryPath << "\n";
+    if (!registration) return SELFREG_E_CLASS;
+  }
+  std::filesystem::permissions(path, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read,
+                               error);
+  return error ? SELFREG_E_CLASS : S_OK;
 }
 
 HRESULT UnregisterInprocServer(REFCLSID clsid) {

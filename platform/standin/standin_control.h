@@ -10,9 +10,14 @@
 namespace standin {
 
 // Registrations are files named by the CLSID ("{XXXXXXXX-...}") that hold the
-// path of a shared library exporting DllGetClassObject. The folder is
-// $COMSTANDIN_REGISTRY, else ~/.local/share/comstandin/inproc.
+// absolute path of a shared library exporting DllGetClassObject. The folder is
+// $COMSTANDIN_REGISTRY, else ~/.local/share/comstandin/inproc in the home that
+// HOME or else the password database gives; with no home there is none (""),
+// and no class is registered. A folder, entry or library that is not the
+// user's (or root's), or that group or others may write, is refused.
 std::string RegistryFolder();
+// Why the last lookup on this thread refused a registration; "" when none was.
+std::string LastRegistrationRefusal();
 std::string GuidText(REFGUID guid);
 HRESULT RegisterInprocServer(REFCLSID clsid, const std::string& libraryPath);
 HRESULT UnregisterInprocServer(REFCLSID clsid);

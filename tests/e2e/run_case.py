@@ -109,7 +109,7 @@ def main():
         env = {k: v for k, v in os.environ.items() if not k.startswith("TOVASK_LAUNCHER_")}
         env["COMSTANDIN_REGISTRY"] = os.path.join(work, "registry")
         env["BROWSER_HOST"] = args.browser_host
-        os.mkdir(env["COMSTANDIN_REGISTRY"])
+        os.mkdir(env["COMSTANDIN_REGISTRY"], 0o700)
         if case["env"].get("REGISTER", "1") != "0":
             subprocess.run([args.regsvr, "/s", args.launcher], env=env, check=True)
         log = os.path.join(work, "launcher.log")

@@ -403,6 +403,63 @@ TEST_F(Page, ProductPageReachesEveryLauncherMethod) {
   EXPECT_EQ(lines.back(), "destroy");
 }
 
+// A window of the browser's, whose message destroys the instance: the page
+// removing its element while the launcher runs the message loop inside a call.
+struct DestroyOnMessage {
+  NPP_DestroyProcPtr destroy;
+  NPP instance;
+  NPError result = NPERR_GENERIC_ERROR;
+  bool done = false;
+};
+constexpr UINT kDestroyMessage = WM_APP + 1;
+
+LRESULT CALLBACK DestroyingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kDestroyMessage) {
+    auto* job = reinterpret_cast<DestroyOnMessage*>(lParam);
+    job->result = job->destroy(job->instance, nullptr);
+    job->done = true;
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(Page, InstanceDestroyedFromTheMessageLoopDuringACallOutlivesNoCall) {
+  ASSERT_TRUE(LauncherRegistered()) << "run through ctest, which registers the reference launcher with regsvr32";
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = DestroyingWindowProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"ZuradidiTestBrowserWindow";
+  RegisterClassW(&windowClass);
+  HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                windowClass.hInstance, nullptr);
+  ASSERT_NE(window, nullptr) << GetLastError();
+
+  for (const ScriptCall& call : kProductPageCalls) {
+    DeleteFileW(log_.c_str());
+    NPP instance = open("www.tovask.com", NPERR_NO_ERROR);
+    NPObject* object = nullptr;
+    ASSERT_EQ(scriptable(instance, &object), NPERR_NO_ERROR);
+    DestroyOnMessage job{funcs_.destroy, instance};
+    ASSERT_TRUE(PostMessageW(window, kDestroyMessage, 0, reinterpret_cast<LPARAM>(&job)));
+    SetEnvironmentVariableW(L"TOVASK_LAUNCHER_PUMP_MS", L"50");
+    std::vector<NPVariant> arguments;
+    for (const std::string& argument : call.arguments) arguments.push_back(FakeBrowser::stringValue(argument));
+    NPVariant result;
+    EXPECT_TRUE(browser_.invoke(object, call.method, arguments, &result)) << call.method;
+    SetEnvironmentVariableW(L"TOVASK_LAUNCHER_PUMP_MS", nullptr);
+    EXPECT_TRUE(job.done) << call.method << ": the launcher did not run the message loop";
+    EXPECT_EQ(job.result, NPERR_NO_ERROR) << call.method;
+    browser_.releaseVariant(&result);
+    std::string method = call.logLine.substr(0, call.logLine.find('\t'));
+    EXPECT_EQ(log(), (std::vector<std::string>{"create", call.logLine, "release\t1", "return\t" + method, "release\t0",
+                                               "destroy"}))
+        << call.method << ": the launcher must outlive its own call";
+    browser_.releaseObject(object);
+  }
+  DestroyWindow(window);
+  UnregisterClassW(windowClass.lpszClassName, windowClass.hInstance);
+}
+
 const char* const kForeignHosts[] = {"tovask.com.attacker.net", "attacker.net", "nottovask.com"};
 
 TEST_F(Page, ForeignPageStaysInert) {

@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 # Nothing from the caller may steer the launcher; a private registration.
 for name in $(env | sed -n 's/^\(TOVASK_LAUNCHER_[A-Z_]*\)=.*/\1/p'); do unset "$name"; done
 export COMSTANDIN_REGISTRY=$work/registry
-mkdir "$COMSTANDIN_REGISTRY"
+mkdir -m 700 "$COMSTANDIN_REGISTRY"
 if ! "$build/launcher/regsvr" /s "$build/launcher/tovask_launcher.so"; then
   echo "benchmark: could not register the reference launcher; no figures"
   exit 0

@@ -1,0 +1,184 @@
+// The Linux stand-in's class registrations: only what the user (or root) alone
+// can have written names a library the browser will load.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/com.h"
+#include "platform/standin/standin_control.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const CLSID kClass = {0x5A1C0E77, 0x3B2D, 0x4C8E, {0x9F, 0x10, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77}};
+const IID kInterface = {0x5A1C0E78, 0x3B2D, 0x4C8E, {0x9F, 0x10, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77}};
+
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) previous_ = old;
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    if (previous_) {
+      setenv(name_, previous_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
+// A registry folder of the test's own, with one entry for kClass naming a library.
+class StandinRegistration : public ::testing::Test {
+ public:
+  void SetUp() override {
+    char pattern[] = "/tmp/zuradidi-registry-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    folder_ = root_ / "inproc";
+    fs::create_directory(folder_);
+    fs::permissions(folder_, fs::perms(0755));
+    library_ = root_ / "server.so";
+    std::ofstream(library_) << "not a library";
+    fs::permissions(library_, fs::perms(0755));
+    environment_.emplace("COMSTANDIN_REGISTRY", folder_.c_str());
+    ASSERT_GE(CoInitialize(nullptr), 0);
+  }
+  void TearDown() override {
+    CoUninitialize();
+    environment_.reset();
+    fs::remove_all(root_);
+  }
+
+  fs::path entry() const { return folder_ / standin::GuidText(kClass); }
+  void writeEntry(const std::string& text) {
+    std::ofstream(entry()) << text << "\n";
+    fs::permissions(entry(), fs::perms(0644));
+  }
+  HRESULT create() {
+    void* object = nullptr;
+    return CoCreateInstance(kClass, nullptr, CLSCTX_INPROC_SERVER, kInterface, &object);
+  }
+
+  fs::path root_, folder_, library_;
+  std::optional<ScopedEnvironment> environment_;
+};
+
+// The library is no real server: a registration that passes every check gets as
+// far as loading it, which fails without a refusal.
+TEST_F(StandinRegistration, ProtectedRegistrationIsReadAndNothingElse) {
+  struct Case {
+    const char* name;
+    std::function<void(StandinRegistration&)> arrange;
+    const char* refusal;  // part of the reason given; null: not refused
+  };
+  const Case cases[] = {
+      {"protected", [](StandinRegistration& t) { t.writeEntry(t.library_.string()); }, nullptr},
+      {"no entry", [](StandinRegistration&) {}, nullptr},
+      {"folder writable by the group",
+       [](StandinRegistration& t) {
+         t.writeEntry(t.library_.string());
+         fs::permissions(t.folder_, fs::perms(0775));
+       },
+       "folder"},
+      {"folder writable by anyone, sticky like /tmp",
+       [](StandinRegistration& t) {
+         t.writeEntry(t.library_.string());
+         fs::permissions(t.folder_, fs::perms(01777));
+       },
+       "folder"},
+      {"entry writable by others",
+       [](StandinRegistration& t) {
+         t.writeEntry(t.library_.string());
+         fs::permissions(t.entry(), fs::perms(0646));
+       },
+       "entry"},
+      {"entry is a symbolic link",
+       [](StandinRegistration& t) {
+         std::ofstream(t.root_ / "elsewhere") << t.library_.string() << "\n";
+         fs::create_symlink(t.root_ / "elsewhere", t.entry());
+       },
+       "symbolic link"},
+      {"entry is a folder", [](StandinRegistration& t) { fs::create_directory(t.entry()); }, "entry"},
+      {"relative library path", [](StandinRegistration& t) { t.writeEntry("server.so"); }, "not absolute"},
+      {"library writable by the group",
+       [](StandinRegistration& t) {
+         t.writeEntry(t.library_.string());
+         fs::permissions(t.library_, fs::perms(0775));
+       },
+       "library"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder_);
+    fs::create_directory(folder_);
+    fs::permissions(folder_, fs::perms(0755));
+    fs::permissions(library_, fs::perms(0755));
+    c.arrange(*this);
+    EXPECT_EQ(create(), REGDB_E_CLASSNOTREG);
+    if (c.refusal) {
+      EXPECT_NE(standin::LastRegistrationRefusal().find(c.refusal), std::string::npos)
+          << standin::LastRegistrationRefusal();
+    } else {
+      EXPECT_EQ(standin::LastRegistrationRefusal(), "");
+    }
+  }
+}
+
+TEST_F(StandinRegistration, SomeoneElsesFolderEntryOrLibraryIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving files away needs root";
+  const uid_t someoneElse = 65534;
+  for (int which = 0; which < 3; ++which) {
+    SCOPED_TRACE(which);
+    writeEntry(library_.string());
+    fs::path path = which == 0 ? folder_ : which == 1 ? entry() : library_;
+    ASSERT_EQ(chown(path.c_str(), someoneElse, static_cast<gid_t>(-1)), 0);
+    EXPECT_EQ(create(), REGDB_E_CLASSNOTREG);
+    EXPECT_NE(standin::LastRegistrationRefusal(), "");
+    ASSERT_EQ(chown(path.c_str(), 0, static_cast<gid_t>(-1)), 0);
+  }
+}
+
+TEST_F(StandinRegistration, RegisteringWritesAProtectedEntryWhateverTheUmask) {
+  fs::remove_all(folder_);
+  mode_t previous = umask(0);
+  EXPECT_EQ(standin::RegisterInprocServer(kClass, library_.string()), S_OK);
+  umask(previous);
+  EXPECT_EQ(fs::status(folder_).permissions() & (fs::perms::group_write | fs::perms::others_write), fs::perms::none);
+  EXPECT_EQ(fs::status(entry()).permissions() & (fs::perms::group_write | fs::perms::others_write), fs::perms::none);
+  EXPECT_EQ(create(), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(standin::LastRegistrationRefusal(), "") << "our own registration was refused";
+}
+
+TEST(StandinRegistryFolder, WithoutHomeComesFromThePasswordDatabaseNeverASharedFolder) {
+  ScopedEnvironment noOverride("COMSTANDIN_REGISTRY", nullptr);
+  ScopedEnvironment home("HOME", "/home/someone");
+  EXPECT_EQ(standin::RegistryFolder(), "/home/someone/.local/share/comstandin/inproc");
+  for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
+    ScopedEnvironment noHome("HOME", unset);
+    std::string folder = standin::RegistryFolder();
+    EXPECT_EQ(folder.rfind("/tmp", 0), std::string::npos) << folder;
+    if (!folder.empty()) {
+      EXPECT_NE(folder.find("/.local/share/comstandin/inproc"), std::string::npos) << folder;
+      EXPECT_EQ(folder[0], '/') << folder;
+    }
+  }
+}
+
+}  // namespace
