@@ -101,7 +101,9 @@ def main():
     with tempfile.TemporaryDirectory(prefix="zuradidi-e2e-") as work:
         site = os.path.join(work, "site")
         shutil.copytree(os.path.join(HERE, "pages"), site)
-        page_env = {k: v for k, v in case["env"].items() if k != "REGISTER"}
+        for helper in ("tovask-launcher.js", "tovask-launcher.mjs"):
+            shutil.copy(os.path.join(HERE, "..", "..", "web", helper), site)
+        page_env = {k: v for k, v in case["env"].items() if k not in ("REGISTER", "PLUGIN")}
         with open(os.path.join(site, "launcher-env.js"), "w", encoding="utf-8") as f:
             f.write("var LAUNCHER_ENV = %s;\n" % json.dumps(page_env, ensure_ascii=False))
 
@@ -116,8 +118,12 @@ def main():
         env["TOVASK_LAUNCHER_LOG"] = log
         env.update(page_env)
 
+        plugin_dir = args.plugin_dir
+        if case["env"].get("PLUGIN", "1") == "0":
+            plugin_dir = os.path.join(work, "no-plugins")
+            os.mkdir(plugin_dir)
         command = [RUN_PAGE, os.path.join(site, case["page"]), case["url"],
-                   "--plugin-dir", args.plugin_dir, "--timeout", "30"]
+                   "--plugin-dir", plugin_dir, "--timeout", "30"]
         screenshot = os.path.join(work, "page.png")
         if case["pixels"] != "-":
             command += ["--screenshot", screenshot]

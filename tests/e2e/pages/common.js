@@ -1,4 +1,15 @@
 // Shared by the end-to-end pages: checks that print one line each, and the verdict.
+// Loaded first, so that an uncaught error anywhere on the page gives its verdict
+// at once instead of leaving the run to its timeout.
+window.onerror = function (message, source, line) {
+  console.log("VERDICT: FAIL uncaught error: " + message + " at " + source + ":" + line);
+};
+// Engines that report unhandled rejections (QtWebKit does not: its pages end
+// every promise chain in a verdict).
+window.addEventListener("unhandledrejection", function (event) {
+  console.log("VERDICT: FAIL unhandled rejection: " + event.reason);
+});
+
 var MIME_TYPE = "application/x-vnd-tovask-launcher";
 var METHODS = ["HelloWorld", "Hello", "StartGame", "Get_InstallHost", "Update", "Put_AuthenticationTicket"];
 var problems = [];

@@ -1,8 +1,9 @@
-// Declarations for the scriptable object of the Tovask launcher plug-in
-// (MIME type "application/x-vnd-tovask-launcher"). The object is the <object>
-// or <embed> element itself once the plug-in has bound it; see
-// page-developers-guide.md. A global script declaration: reference it with
-//   /// <reference path="tovask-launcher.d.ts" />
+// Declarations for the plug-in's own scriptable object (MIME type
+// "application/x-vnd-tovask-launcher"): the <object> or <embed> element itself
+// once the plug-in has bound it. Pages using the helper (tovask-launcher.js)
+// never touch it; see docs/page-developers-guide.md, "The raw object".
+// A global script declaration: reference it with
+//   /// <reference path="tovask-launcher-object.d.ts" />
 
 /** The MIME type to embed and to look up in navigator.mimeTypes. */
 type TovaskLauncherMimeType = "application/x-vnd-tovask-launcher";
@@ -22,10 +23,22 @@ type TovaskHelloError = "ITovaskLauncher->Hello() Error occured !";
 type TovaskInstallHostError = "ITovaskLauncher->get_InstallHost() Error occured !";
 
 /**
- * The six methods. Names are matched in full and by case: any other name
- * throws when called. There are no properties.
+ * The bound element: the six methods and nothing else. The plug-in answers
+ * every name as a method, so the element's own DOM members (id, style,
+ * parentNode, getAttribute, addEventListener, toString ...) read as plug-in
+ * methods that throw; they are left out here so that using one does not
+ * compile. Reach the DOM through the element's container, or through the
+ * prototypes (Element.prototype.getAttribute.call(element, "id")). Names are
+ * matched in full and by case; there are no properties.
+ *
+ * An element is typed as one only by a double assertion, after checking that
+ * it is bound:
+ *   const element = document.getElementById("launcher");
+ *   if (element && typeof (element as any).HelloWorld === "function") {
+ *     const launcher = element as unknown as TovaskLauncherElement;
+ *   }
  */
-interface TovaskLauncher {
+interface TovaskLauncherElement {
   /** Calling the object itself: always 42, whatever the arguments. */
   (...ignored: unknown[]): 42;
 
@@ -47,12 +60,3 @@ interface TovaskLauncher {
   /** Hands the launcher the player's ticket (one string, else -1); the launcher's status. */
   Put_AuthenticationTicket(ticket: string): TovaskStatus;
 }
-
-/**
- * The bound element. Only the launcher's members are usable on it: in QtWebKit
- * the plug-in answers for every name, so the element's own DOM members (id,
- * style, getAttribute, ...) read as plug-in methods that throw. Reach the DOM
- * through its container, or through the prototypes
- * (Element.prototype.getAttribute.call(element, "id")).
- */
-type TovaskLauncherElement = (HTMLObjectElement | HTMLEmbedElement) & TovaskLauncher;

@@ -1,0 +1,34 @@
+// A page using the ES module web/tovask-launcher.mjs: the same names as named
+// exports, typed by web/tovask-launcher.d.mts.
+import { MIME_TYPE, detect, open, TovaskLauncherError } from "../../../web/tovask-launcher.mjs";
+import type { ErrorKind, Launcher, MethodName, OpenOptions } from "../../../web/tovask-launcher.mjs";
+
+const options: OpenOptions = { timeout: 1000 };
+
+export async function run(box: Element): Promise<ErrorKind | number> {
+  if (!detect()) return "not-installed";
+  let launcher: Launcher | undefined;
+  try {
+    launcher = await open(box, options);
+    return await launcher.StartGame("tovask-quest", MIME_TYPE);
+  } catch (error) {
+    if (error instanceof TovaskLauncherError) {
+      const method: MethodName | "open" = error.method;
+      console.log(method, error.status, error.statusHex, error.message);
+      return error.kind;
+    }
+    throw error;
+  } finally {
+    launcher?.close();
+  }
+}
+
+// @ts-expect-error not one of the kinds
+export const wrongKind: ErrorKind = "launcher-failure";
+// @ts-expect-error not one of the calls
+export const wrongMethod: MethodName = "Get_InstallHOST";
+// @ts-expect-error the module exports no default
+import helper from "../../../web/tovask-launcher.mjs";
+// @ts-expect-error the module has only the classic script's names
+import { connect } from "../../../web/tovask-launcher.mjs";
+console.log(helper, connect);

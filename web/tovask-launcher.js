@@ -1,0 +1,184 @@
+/*
+ * Tovask launcher page helper: drives the Tovask launcher through the
+ * browser plug-in (MIME type application/x-vnd-tovask-launcher) with promises
+ * and errors of a kind a page can switch on. Classic script: defines the global
+ * TovaskLauncher. The ES module tovask-launcher.mjs is made from this file.
+ * Dependency-free ES5 plus Promise; see docs/page-developers-guide.md.
+ */
+(function (global) {
+  "use strict";
+  // --- shared body: tovask-launcher.mjs is this part plus its exports ---
+
+  var MIME_TYPE = "application/x-vnd-tovask-launcher";
+  var DEFAULT_TIMEOUT_MS = 5000;
+  var POLL_INTERVAL_MS = 25;
+
+  // The plug-in's fixed answers of its text calls when the launcher fails.
+  var FAILURE_TEXTS = {
+    Hello: "ITovaskLauncher->Hello() Error occured !",
+    Get_InstallHost: "ITovaskLauncher->get_InstallHost() Error occured !"
+  };
+
+  // Each call spelled out: a method taken off the bound element cannot be called.
+  var CALLS = {
+    HelloWorld: { strings: 0, invoke: function (e) { return e.HelloWorld(); } },
+    Hello: { strings: 0, invoke: function (e) { return e.Hello(); } },
+    StartGame: { strings: 2, invoke: function (e, a) { return e.StartGame(a[0], a[1]); } },
+    Get_InstallHost: { strings: 0, invoke: function (e) { return e.Get_InstallHost(); } },
+    Update: { strings: 0, invoke: function (e) { return e.Update(); } },
+    Put_AuthenticationTicket: { strings: 1, invoke: function (e, a) { return e.Put_AuthenticationTicket(a[0]); } }
+  };
+
+  function hex32(status) {
+    var digits = (status >>> 0).toString(16).toUpperCase();
+    while (digits.length < 8) digits = "0" + digits;
+    return "0x" + digits;
+  }
+
+  function TovaskLauncherError(kind, method, message, status) {
+    var stack = new Error(message).stack;
+    this.name = "TovaskLauncherError";
+    this.message = message;
+    this.kind = kind;
+    this.method = method;
+    this.status = status;
+    this.statusHex = status === undefined ? undefined : hex32(status);
+    if (stack) this.stack = stack;
+  }
+  TovaskLauncherError.prototype = Object.create(Error.prototype, {
+    constructor: { value: TovaskLauncherError, writable: true, configurable: true }
+  });
+
+  function detect() {
+    var types = typeof navigator === "object" && navigator ? navigator.mimeTypes : null;
+    return !!(types && types[MIME_TYPE]);
+  }
+
+  // Checked before the call, so a refusal is never mistaken for a missing launcher.
+  function argumentProblem(method, args) {
+    var wanted = CALLS[method].strings;
+    if (args.length !== wanted) {
+      return method + " takes " + (wanted === 0 ? "no arguments" : wanted === 1 ? "one string" : wanted + " strings") +
+        ", got " + args.length + " argument" + (args.length === 1 ? "" : "s");
+    }
+    for (var i = 0; i < args.length; i++) {
+      if (typeof args[i] !== "string") {
+        return method + ": argument " + (i + 1) + " is " + (args[i] === null ? "null" : typeof args[i]) +
+          ", not a string";
+      }
+    }
+    return null;
+  }
+
+  function settle(method, result, resolve, reject) {
+    if (FAILURE_TEXTS.hasOwnProperty(method)) {
+      if (result === FAILURE_TEXTS[method]) {
+        reject(new TovaskLauncherError("launcher-failed", method, method + ": the launcher failed"));
+      } else if (typeof result === "string") {
+        resolve(result);
+      } else {
+        reject(new TovaskLauncherError("not-available", method, method + ": no launcher behind the plug-in"));
+      }
+    } else if (typeof result !== "number" || result === -1) {
+      reject(new TovaskLauncherError("not-available", method, method + ": no launcher behind the plug-in"));
+    } else if (result < 0) {
+      reject(new TovaskLauncherError("launcher-failed", method,
+                                     method + ": the launcher failed with status " + hex32(result), result));
+    } else {
+      resolve(result);
+    }
+  }
+
+  function makeLauncher(container, element) {
+    var live = element;
+    var launcher = {
+      close: function () {
+        if (!live) return;
+        var gone = live;
+        live = null;
+        // The bound element hides its own DOM members: remove it through its container.
+        try {
+          container.removeChild(gone);
+        } catch (e) {
+          // The page moved or removed it already.
+        }
+      }
+    };
+    function bindCall(method) {
+      launcher[method] = function () {
+        var args = Array.prototype.slice.call(arguments);
+        return new Promise(function (resolve, reject) {
+          var problem = argumentProblem(method, args);
+          if (problem) {
+            reject(new TovaskLauncherError("bad-arguments", method, problem));
+            return;
+          }
+          if (!live || typeof live[method] !== "function") {
+            reject(new TovaskLauncherError("not-available", method, method + ": the plug-in element is closed or gone"));
+            return;
+          }
+          var result;
+          try {
+            result = CALLS[method].invoke(live, args);
+          } catch (e) {
+            reject(new TovaskLauncherError("not-available", method, method + ": the plug-in refused the call: " + e));
+            return;
+          }
+          settle(method, result, resolve, reject);
+        });
+      };
+    }
+    for (var method in CALLS) {
+      if (CALLS.hasOwnProperty(method)) bindCall(method);
+    }
+    return Object.freeze(launcher);
+  }
+
+  function open(container, options) {
+    return new Promise(function (resolve, reject) {
+      var timeout = options && options.timeout !== undefined ? options.timeout : DEFAULT_TIMEOUT_MS;
+      if (!container || typeof container.appendChild !== "function") {
+        reject(new TovaskLauncherError("bad-arguments", "open", "open: the container is not a DOM element"));
+        return;
+      }
+      if (typeof timeout !== "number" || !(timeout >= 0) || timeout === Infinity) {
+        reject(new TovaskLauncherError("bad-arguments", "open", "open: options.timeout is not a number of milliseconds"));
+        return;
+      }
+      if (!detect()) {
+        reject(new TovaskLauncherError("not-installed", "open", "open: the Tovask launcher plug-in is not installed"));
+        return;
+      }
+      var element = document.createElement("embed");
+      element.setAttribute("type", MIME_TYPE);
+      element.setAttribute("width", "1");
+      element.setAttribute("height", "1");
+      container.appendChild(element);
+      var deadline = new Date().getTime() + timeout;
+      // Some browsers create the instance at once, others only after layout.
+      (function poll() {
+        if (typeof element.HelloWorld === "function") {
+          resolve(makeLauncher(container, element));
+        } else if (new Date().getTime() >= deadline) {
+          try {
+            container.removeChild(element);
+          } catch (e) {
+            // The page moved or removed it already.
+          }
+          reject(new TovaskLauncherError("not-available", "open", "open: no launcher within " + timeout +
+                                         " ms: this site is not served, or the launcher is not installed"));
+        } else {
+          setTimeout(poll, POLL_INTERVAL_MS);
+        }
+      })();
+    });
+  }
+
+  // --- end of shared body ---
+  global.TovaskLauncher = Object.freeze({
+    MIME_TYPE: MIME_TYPE,
+    detect: detect,
+    open: open,
+    TovaskLauncherError: TovaskLauncherError
+  });
+})(this);
