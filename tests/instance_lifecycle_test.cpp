@@ -1,6 +1,10 @@
 // One embedded object from NPP_New to NPP_Destroy.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
+#include "common/build_config.h"
 #include "common/fault_injection.h"
 #include "script/scriptable_object.h"
 #include "tests/support/module_fixture.h"
@@ -80,6 +84,32 @@ TEST_F(Lifecycle, ForeignPageGetsAnInertInstance) {
   trace.clear();
   EXPECT_EQ(NPP_Destroy(instance, nullptr), NPERR_INVALID_INSTANCE_ERROR);
   EXPECT_EQ(trace.lines(), std::vector<std::string>{"zuradidi: destroy\n"});
+}
+
+// The packager's choice: plain http product pages are bound only in a build that allows them.
+TEST_F(Lifecycle, HttpProductPageIsBoundOnlyWhenTheBuildAllowsIt) {
+  const bool allowed = ZURADIDI_ALLOW_HTTP != 0;
+  struct {
+    std::optional<std::string> origin;
+    const char* protocol;
+    bool bound;
+  } const pages[] = {
+      {std::nullopt, "https:", true},
+      {std::nullopt, "http:", allowed},
+      {std::string("https://www.tovask.com"), "https:", true},
+      {std::string("http://www.tovask.com"), "https:", allowed},
+      {std::nullopt, "file:", false},
+  };
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.protocol);
+    browser.setDocumentOrigin(page.origin);
+    browser.setProtocol(page.protocol);
+    NPP instance = newInstance(NPERR_NO_ERROR);
+    NPObject* object = scriptableObject(instance);
+    EXPECT_EQ(object != nullptr, page.bound);
+    if (object) browser.releaseObject(object);
+    EXPECT_EQ(NPP_Destroy(instance, nullptr), page.bound ? NPERR_NO_ERROR : NPERR_INVALID_INSTANCE_ERROR);
+  }
 }
 
 TEST_F(Lifecycle, WithoutLauncherNoObjectIsCreated) {
