@@ -14,7 +14,7 @@ import struct
 # The Op enum, in order.
 (NEW, DESTROY, GET_VALUE, RELEASE_HELD, INVOKE, OTHER_ENTRY, SET_HOST, SET_NON_STRING_HOST,
  BROWSER_FAILING, REMOVE_SERVICE, MODULE_FAULT, PLATFORM_FAULT, LAUNCHER_STATUS, LAUNCHER_TEXT,
- TRACE_LISTENER, REINITIALIZE, INSTALL_LAUNCHER, OTHER_CALLBACKS) = range(18)
+ TRACE_LISTENER, REINITIALIZE, INSTALL_LAUNCHER, OTHER_CALLBACKS, SET_ORIGIN) = range(19)
 
 # Indexes into the fuzzer's tables.
 METHODS = {"HelloWorld": 0, "Hello": 1, "StartGame": 2, "Get_InstallHost": 3, "Update": 4,
@@ -102,6 +102,11 @@ SEEDS = {
                             + [INVOKE, 0] + known_name("StartGame") + [250] + u32(2) + [1]
                             + [OTHER_ENTRY, 0, 0x40 | 0x10, 0, 0, 5, 0, OTHER_ENTRY, 0, 1, 0, 1]
                             + [OTHER_ENTRY, 0, 2, 0, 0, OTHER_ENTRY, 0, 3, 0, 0]),
+    # The document origin offered or not, http and other schemes, from the origin and from location.
+    "origins": ([SET_ORIGIN, 1, 1] + new(0) + scriptable(0) + [SET_ORIGIN, 2, 1] + new(1) + scriptable(1)
+                + [SET_ORIGIN, 3] + text("null") + new(2) + [SET_ORIGIN, 3] + text("https://www.tovask.com/x")
+                + new(3) + [SET_ORIGIN, 0, SET_ORIGIN, 4, 1] + new(4) + [SET_ORIGIN, 4, 3] + new(0)
+                + [DESTROY, 0, DESTROY, 1, DESTROY, 2, DESTROY, 3, DESTROY, 4]),
     # Several instances, a repeated NPP_New, GetValue variables, reinstall and restart.
     "lifecycle": (new(0) + new(1) + new(1) + new(4) + scriptable(0) + scriptable(1) + scriptable(4)
                   + [GET_VALUE, 0, 0, GET_VALUE, 0, 1, GET_VALUE, 0, 2, GET_VALUE, 0, 0x33, GET_VALUE, 0, 200]

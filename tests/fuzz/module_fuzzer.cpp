@@ -77,6 +77,7 @@ enum Op : uint8_t {
   kReinitialize,
   kInstallLauncher,
   kOtherCallbacks,  // slot: window, event, stream, MIME description
+  kSetOrigin,       // mode, parts: the document origin offered, or location.protocol
   kOpCount
 };
 
@@ -91,6 +92,8 @@ const std::string kHosts[] = {
     "tovask.com", "www.tovask.com", "WWW.TOVASK.COM", "tovask.com.", "tovask.com:8080", "www.tovask.com.:80",
     "tovask.com.attacker.net", "nottovask.com", "ovask.com", "tovask.co", ":8080", "", std::string("tovask.com\0.evil.org", 20),
     "a.b.tovask.com:", "tovask.com:80.evil.org", "[::1]:8080"};
+
+const char* const kProtocols[] = {"https:", "http:", "HTTPS:", "file:", "javascript:", "", "https", "blob:"};
 
 const BrowserService kServices[] = {
     BrowserService::GetWindow,  BrowserService::GetLocation,  BrowserService::GetProtocol, BrowserService::GetHost,
@@ -360,6 +363,17 @@ class Session {
           case 1: browser_.setHost(known + in.bytes()); break;
           case 2: browser_.setHost(in.bytes() + known); break;
           default: browser_.setHost(in.bytes()); break;
+        }
+        break;
+      }
+      case kSetOrigin: {
+        uint8_t mode = in.byte();
+        switch (mode % 5) {
+          case 0: browser_.setDocumentOrigin(std::nullopt); break;
+          case 1: browser_.setDocumentOrigin("https://" + Pick(kHosts, in.byte())); break;
+          case 2: browser_.setDocumentOrigin("http://" + Pick(kHosts, in.byte())); break;
+          case 3: browser_.setDocumentOrigin(in.bytes()); break;
+          default: browser_.setProtocol(Pick(kProtocols, in.byte())); break;
         }
         break;
       }
