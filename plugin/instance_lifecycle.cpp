@@ -6,9 +6,12 @@
 #include "common/build_config.h"
 #include "common/debug_trace.h"
 #include "common/fault_injection.h"
-#include "plugin/browser_services.h"
+#include "browser/browser_services.h"
 #include "plugin/identity.h"
-#include "plugin/plugin.h"
+#include "registry/instance_registry.h"
+#include "plugin/instance_callbacks.h"
+#include "plugin/site_lock.h"
+#include "browser/browser_table.h"
 #include "plugin/window_mode.h"
 #include "script/scriptable_object.h"
 
@@ -169,4 +172,22 @@ NPError NPP_GetValue(NPP instance, NPPVariable variable, void* value) {
       DebugTrace("zuradidi: getvalue - default\n");
       return NPERR_GENERIC_ERROR;
   }
+}
+
+// Nothing to draw and no events to handle: the module is a bridge for script.
+NPError NPP_SetWindow(NPP, void*) {
+  DebugTrace("zuradidi: setWindow\n");
+  return NPERR_NO_ERROR;
+}
+
+int16_t NPP_HandleEvent(NPP, void*) {
+  DebugTrace("zuradidi: handleEvent\n");
+  return 0;
+}
+
+// A page may give the element a src or data URL; QtWebKit then calls this slot
+// without looking whether it is filled. Refused, no other stream call follows.
+NPError NPP_NewStream(NPP, NPMIMEType, NPStream*, NPBool, uint16_t*) {
+  DebugTrace("zuradidi: newstream\n");
+  return NPERR_GENERIC_ERROR;
 }

@@ -3,9 +3,8 @@
 #include "common/debug_trace.h"
 #include "launcher/launcher.h"
 #include "plugin/identity.h"
-#include "plugin/plugin.h"
-
-NPNetscapeFuncs* npnfuncs = nullptr;
+#include "plugin/instance_callbacks.h"
+#include "browser/browser_table.h"
 
 // Only these six callbacks and the version are ours to write; every other field,
 // size included, stays as the browser passed it.
@@ -42,21 +41,4 @@ NPError ModuleShutdown() {
 const char* ModuleGetMIMEDescription() {
   DebugTrace("zuradidi: NP_GetMIMEDescription\n");
   return kMimeDescription;
-}
-
-NPError NPP_SetWindow(NPP, void*) {
-  DebugTrace("zuradidi: setWindow\n");
-  return NPERR_NO_ERROR;
-}
-
-int16_t NPP_HandleEvent(NPP, void*) {
-  DebugTrace("zuradidi: handleEvent\n");
-  return 0;
-}
-
-// A page may give the element a src or data URL; QtWebKit then calls this slot
-// without looking whether it is filled. Refused, no other stream call follows.
-NPError NPP_NewStream(NPP, NPMIMEType, NPStream*, NPBool, uint16_t*) {
-  DebugTrace("zuradidi: newstream\n");
-  return NPERR_GENERIC_ERROR;
 }

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "common/debug_trace.h"
-#include "plugin/browser_services.h"
-#include "plugin/plugin.h"
+#include "browser/browser_services.h"
+#include "plugin/site_lock.h"
 
 namespace {
 

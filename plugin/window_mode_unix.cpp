@@ -1,4 +1,4 @@
-#include "plugin/browser_services.h"
+#include "browser/browser_services.h"
 #include "plugin/window_mode.h"
 
 // Unix hosts of today embed windowless plug-ins only.

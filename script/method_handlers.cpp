@@ -4,7 +4,7 @@
 
 #include "common/debug_trace.h"
 #include "launcher/launcher.h"
-#include "plugin/plugin.h"
+#include "registry/instance_registry.h"
 #include "script/variant_values.h"
 
 // Each handler holds its own launcher reference until it returns: the launcher

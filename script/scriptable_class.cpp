@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "common/debug_trace.h"
-#include "plugin/browser_services.h"
+#include "browser/browser_services.h"
 #include "script/method_handlers.h"
 #include "script/scriptable_object.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "common/fault_injection.h"
-#include "plugin/browser_services.h"
+#include "browser/browser_services.h"
 
 void SetInt32Result(NPVariant* result, int32_t value) {
   result->type = NPVariantType_Int32;

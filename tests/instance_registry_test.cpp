@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/plugin.h"
+#include "registry/instance_registry.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "plugin/module_entry.h"
-#include "plugin/plugin.h"
+#include "plugin/site_lock.h"
 #include "tests/support/fake_browser.h"
 #include "tests/support/trace_capture.h"
 

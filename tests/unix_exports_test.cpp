@@ -3,7 +3,8 @@
 
 #include <cstring>
 
-#include "plugin/plugin.h"
+#include "plugin/instance_callbacks.h"
+#include "browser/browser_table.h"
 #include "tests/support/fake_browser.h"
 
 extern "C" NPError NP_Initialize(NPNetscapeFuncs* bFuncs, NPPluginFuncs* pFuncs);

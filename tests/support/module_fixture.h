@@ -4,8 +4,9 @@
 
 #include <memory>
 
+#include "plugin/instance_callbacks.h"
 #include "plugin/module_entry.h"
-#include "plugin/plugin.h"
+#include "registry/instance_registry.h"
 #include "tests/support/fake_browser.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/platform_probe.h"

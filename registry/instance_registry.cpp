@@ -1,8 +1,8 @@
 #include <new>
 
 #include "common/fault_injection.h"
-#include "plugin/browser_services.h"
-#include "plugin/plugin.h"
+#include "browser/browser_services.h"
+#include "registry/instance_registry.h"
 
 InstanceList objList;
 

@@ -1,8 +1,10 @@
-#include "plugin/browser_services.h"
+#include "browser/browser_services.h"
 
 #include <cstddef>
 
-#include "plugin/plugin.h"
+#include "browser/browser_table.h"
+
+NPNetscapeFuncs* npnfuncs = nullptr;
 
 // A slot counts only when the browser's table is long enough to hold it and
 // fills it: older browsers pass shorter tables.

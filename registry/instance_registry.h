@@ -1,5 +1,5 @@
-// The plug-in host interface: the instance record, the registry of live
-// instances, the browser's table and the instance callbacks.
+// The process-wide registry of bound instances, the only way from an instance
+// or its scriptable object to its record.
 #pragma once
 
 #include <cstdint>
@@ -7,12 +7,7 @@
 
 #include "launcher/launcher.h"
 #include "npapi/npapi.h"
-
-struct NP_TOVASK_INSTANCE {
-  NPP instance;
-  NPObject* so;                // one reference, owned by the record
-  ITovaskLauncher* launcher;   // one reference, owned by the record
-};
+#include "registry/instance_record.h"
 
 // Every live bound instance, in the order they were added, and the instances
 // NPP_New is still creating. Each operation is one locked unit. Besides the two
@@ -66,33 +61,3 @@ class InstanceList {
 };
 
 extern InstanceList objList;
-
-// The browser's table, as the last successful NP_Initialize passed it.
-extern NPNetscapeFuncs* npnfuncs;
-
-NPError NPP_New(NPMIMEType pluginType, NPP instance, uint16_t mode, int16_t argc, char* argn[], char* argv[],
-                void* saved);
-NPError NPP_Destroy(NPP instance, void** save);
-NPError NPP_GetValue(NPP instance, NPPVariable variable, void* value);
-NPError NPP_SetWindow(NPP instance, void* window);
-int16_t NPP_HandleEvent(NPP instance, void* event);
-NPError NPP_NewStream(NPP instance, NPMIMEType type, NPStream* stream, NPBool seekable, uint16_t* stype);
-
-// True only when the page that embeds the instance is served over https (and
-// http when allowHttp) from the product web domain itself or one of its
-// subdomains. Decided from the browser's document origin where it offers one,
-// from window.location otherwise.
-bool PageIsProductSite(NPP instance, const char* productDomain, bool allowHttp);
-// The host comparison alone, for a host text of the given length.
-bool HostIsWithinDomain(const char* host, size_t hostLength, const char* domain);
-// A scheme without its colon, ASCII case ignored.
-bool SchemeIsServed(const char* scheme, size_t length, bool allowHttp);
-// "scheme://host[:port]" as browsers serialise a tuple origin; false for an
-// opaque ("null"), empty or otherwise malformed one.
-struct OriginParts {
-  const char* scheme;
-  size_t schemeLength;
-  const char* host;  // with the port, if any
-  size_t hostLength;
-};
-bool ParseTupleOrigin(const char* origin, size_t length, OriginParts& parts);
