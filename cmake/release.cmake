@@ -133,7 +133,7 @@ if(WIN32)
   set(_plugindir_default "plugins")
 else()
   # Where Linux browsers look for system-wide NPAPI plug-ins.
-  set(_plugindir_default "${CMAKE_INSTALL_LIBDIR}/mozilla/plugins")
+  set(_plugindir_default "lib/mozilla/plugins")
 endif()
 set(ZURADIDI_INSTALL_PLUGINDIR "${_plugindir_default}" CACHE STRING "Folder (under the prefix) cmake --install puts the module in")
 
