@@ -8,12 +8,13 @@
 # without the signing setting must carry no signature.
 #
 # Usage: tests/release/test_packager_build.sh BUILD_ROOT [UNSIGNED_X64_DLL]
-# BUILD_ROOT gets the signed builds (tests off); UNSIGNED_X64_DLL, when given,
-# must not verify.
+# BUILD_ROOT gets the signed builds (tests off), made from scratch: it is
+# emptied first. UNSIGNED_X64_DLL, when given, must carry no signature.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${1:?usage: test_packager_build.sh BUILD_ROOT [UNSIGNED_X64_DLL]}
 unsigned=${2:-}
+rm -rf "$out"
 
 passed=0
 failed=0

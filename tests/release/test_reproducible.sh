@@ -4,11 +4,12 @@
 # byte-identical DLLs and installers: no link time, no folder names inside.
 #
 # Usage: tests/release/test_reproducible.sh OUT_DIR
-# Only the module and the installer are built (tests off), twice.
+# Only the module and the installer are built (tests off), twice, each time
+# from scratch: OUT_DIR is emptied first.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${1:?usage: test_reproducible.sh OUT_DIR}
-mkdir -p "$out" && out=$(cd "$out" && pwd)
+rm -rf "$out" && mkdir -p "$out" && out=$(cd "$out" && pwd)
 
 passed=0
 failed=0
