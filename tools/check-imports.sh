@@ -20,56 +20,37 @@ fail() {
   failures=$((failures + 1))
 }
 
-# The COFF Machine field, read from the file itself rather than from objdump's guess.
-machine() {
-  local offset
-  offset=$(od -A n -t u4 -j 60 -N 4 "$1" | tr -d ' ')
-  od -A n -t x2 -j $((offset + 4)) -N 2 "$1" | tr -d ' '
-}
-
-# "ordinal:name" per export; objdump lists name-table entries unbiased (older
-# binutils) or already biased ("-- Ordinal Base N" on the heading, newer ones).
-exports() {
-  awk '
-    /^Ordinal Base/ { base = $3 }
-    /^\[Ordinal\/Name Pointer\] Table/ { inside = 1; biased = /Ordinal Base/; next }
-    inside && /^[ \t]*$/ { inside = 0 }
-    inside && match($0, /\[ *[0-9]+\]/) {
-      index_ = substr($0, RSTART + 1, RLENGTH - 2) + 0
-      name = substr($0, RSTART + RLENGTH); gsub(/^[ \t]+|[ \t]+$/, "", name)
-      print (biased ? index_ : index_ + base) ":" name
-    }'
-}
+# pefile reads the file itself, as the Windows loader does.
+pe_info="$root/tools/pe_info.py"
 
 check() {
-  local arch=$1 dll=$2 kind=$3 objdump want_machine want_format dump
+  local arch=$1 dll=$2 kind=$3 want_machine info
   echo "$dll"
   if [ ! -f "$dll" ]; then
     fail "missing"
     return
   fi
   case $arch in
-    x64) objdump=x86_64-w64-mingw32-objdump want_machine=8664 want_format=pei-x86-64 ;;
-    x86) objdump=i686-w64-mingw32-objdump want_machine=014c want_format=pei-i386 ;;
+    x64) want_machine=8664 ;;
+    x86) want_machine=014c ;;
   esac
-  local got_machine
-  got_machine=$(machine "$dll")
-  [ "$got_machine" = "$want_machine" ] || fail "machine 0x$got_machine, expected 0x$want_machine ($arch)"
-  if ! dump=$("$objdump" -p "$dll" 2>&1); then
-    fail "$objdump cannot read it: $dump"
+  if ! info=$("$pe_info" "$dll" 2>&1); then
+    fail "not a readable PE file: $info"
     return
   fi
-  grep -q "file format $want_format\$" <<<"$dump" || fail "objdump does not see $want_format"
+  local got_machine
+  got_machine=$(sed -n 's/^machine //p' <<<"$info")
+  [ "$got_machine" = "$want_machine" ] || fail "machine 0x$got_machine, expected 0x$want_machine ($arch)"
 
   local imports name
-  imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$dump")
+  imports=$(sed -n 's/^import //p' <<<"$info")
   [ -n "$imports" ] || fail "no import table found"
   for name in $imports; do
     grep -qiE "$allowed" <<<"$name" || fail "imports $name"
   done
 
   local have want
-  have=$(exports <<<"$dump" | sort)
+  have=$(sed -n 's/^export \([0-9]*\) /\1:/p' <<<"$info" | sort)
   if [ "$kind" = plugin ]; then
     want=$(printf '%s\n' "${plugin_exports[@]}" | sort)
   else

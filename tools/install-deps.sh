@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev googletest libbenchmark-dev valgrind
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 wine32:i386 nsis
-  qtbase5-dev libqt5webkit5-dev xvfb xauth python3-pefile node-typescript
+  qtbase5-dev libqt5webkit5-dev xvfb xauth python3-pefile python3-pil openssl osslsigncode node-typescript
 )
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386

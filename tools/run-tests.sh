@@ -1,10 +1,56 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every form of the module and runs every test:
 # native (plain and under sanitizers), Windows x64 and x86 under Wine, the
-# browser engine, the installer. Exits non-zero when anything fails.
+# browser engine, the installer, signing, reproducibility. Exits non-zero when
+# anything fails. Stage names run only those stages (--help lists them); each
+# stage builds what it needs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+
+# name|what it does; the order is the order of a full run.
+stages=(
+  "linux|native build and ctest (unit, launcher, browser-engine tests)"
+  "linux-asan|native build and ctest under AddressSanitizer and UndefinedBehaviorSanitizer"
+  "windows-x64|Windows x64 build and its tests under Wine"
+  "windows-x86|Windows x86 build and its tests under Wine"
+  "imports|the Windows DLLs import only system DLLs and export what they must"
+  "install|cmake --install puts only the shipped module under the prefix"
+  "valgrind|unit tests under valgrind"
+  "tsan|registry stress test under ThreadSanitizer"
+  "fuzz|60 s libFuzzer run of the module"
+  "installer|installer round trip under Wine, machine-wide and per user"
+  "packager|a packager's configure line reaches every file; DLLs, installer, uninstaller signed"
+  "reproducible|two builds in different folders give identical DLLs and installers"
+  "bench|QtWebKit call-rate benchmark (reports only)"
+)
+
+usage() {
+  echo "usage: tools/run-tests.sh [STAGE...]"
+  echo "Without stages runs them all, in this order:"
+  local s
+  for s in "${stages[@]}"; do
+    printf '  %-13s %s\n' "${s%%|*}" "${s#*|}"
+  done
+}
+
+names=()
+for s in "${stages[@]}"; do names+=("${s%%|*}"); done
+selected=()
+for arg in "$@"; do
+  case $arg in
+    -h | --help) usage; exit 0 ;;
+    *)
+      if ! printf '%s\n' "${names[@]}" | grep -qxF -- "$arg"; then
+        echo "run-tests.sh: no stage '$arg'" >&2
+        usage >&2
+        exit 2
+      fi
+      selected+=("$arg")
+      ;;
+  esac
+done
+[ ${#selected[@]} -gt 0 ] || selected=("${names[@]}")
 
 "$root/tools/install-deps.sh"
 
@@ -13,53 +59,68 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
-failed=()
-stage() {
-  local name=$1
-  shift
-  echo "==== $name"
-  local start=$SECONDS
-  if "$@"; then
-    echo "==== $name: ok ($((SECONDS - start)) s)"
-  else
-    echo "==== $name: FAILED ($((SECONDS - start)) s)"
-    failed+=("$name")
-  fi
-}
-
 build() {
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1"
 }
 
-test_preset() {
-  ctest --preset "$1" "${@:2}"
+# A fresh prefix once per run, made by the first stage that needs one.
+wine_prefix_made=
+wine_prefix() {
+  [ -n "$wine_prefix_made" ] && return 0
+  "$root/tools/wine-prefix.sh" "$WINEPREFIX" && wine_prefix_made=1
 }
 
-stage "build linux" build linux
-stage "build linux-asan" build linux-asan
-stage "build windows-x64" build windows-x64
-stage "build windows-x86" build windows-x86
-stage "build linux-tsan" build linux-tsan
-stage "build fuzz" build fuzz
-stage "windows imports" "$root/tools/check-imports.sh"
-stage "wine prefix" "$root/tools/wine-prefix.sh" "$WINEPREFIX"
-
-stage "tests linux" test_preset linux
-# Reports only: its script exits 0 whatever the figures.
-stage "benchmark QtWebKit" tests/e2e/bench/run-bench.sh build/linux
-stage "tests linux-asan" test_preset linux-asan
-stage "valgrind linux" valgrind -q --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect \
-  build/linux/bin/zuradidi_tests --gtest_brief=1
+stage_linux() { build linux && ctest --preset linux; }
+stage_linux-asan() { build linux-asan && ctest --preset linux-asan; }
+stage_windows-x64() { build windows-x64 && wine_prefix && ctest --preset windows-x64; }
+stage_windows-x86() { build windows-x86 && wine_prefix && ctest --preset windows-x86; }
+stage_imports() { build windows-x64 && build windows-x86 && tools/check-imports.sh; }
+stage_install() { build linux && tests/release/test_install_rules.sh build/linux; }
+stage_valgrind() {
+  build linux &&
+    valgrind -q --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite,indirect \
+      build/linux/bin/zuradidi_tests --gtest_brief=1
+}
 # A filter that matched nothing would pass: the one test must have run.
-stage "tsan registry" bash -c 'out=$(TSAN_OPTIONS=halt_on_error=1 build/linux-tsan/bin/zuradidi_tests --gtest_brief=1 \
-  --gtest_filter=InstanceRegistry.ThreadsAddingFindingAndRemovingAtOnceKeepItConsistent 2>&1); rc=$?
-  echo "$out"; [ $rc -eq 0 ] && grep -q "PASSED  \] 1 test\." <<<"$out"'
-stage "fuzz" tests/fuzz/run_fuzzer.sh build/fuzz/bin/module_fuzzer 60
-stage "tests windows-x64" test_preset windows-x64
-stage "tests windows-x86" test_preset windows-x86
-stage "installer" tests/installer/test_installer.sh build/windows-x64/plugins/zuradidi.dll \
-  build/windows-x86/plugins/zuradidi.dll build/installer
+stage_tsan() {
+  build linux-tsan || return
+  local out rc=0
+  out=$(TSAN_OPTIONS=halt_on_error=1 build/linux-tsan/bin/zuradidi_tests --gtest_brief=1 \
+    --gtest_filter=InstanceRegistry.ThreadsAddingFindingAndRemovingAtOnceKeepItConsistent 2>&1) || rc=$?
+  echo "$out"
+  [ $rc -eq 0 ] && grep -q "PASSED  \] 1 test\." <<<"$out"
+}
+stage_fuzz() { build fuzz && tests/fuzz/run_fuzzer.sh build/fuzz/bin/module_fuzzer 60; }
+stage_installer() {
+  build windows-x64 && build windows-x86 &&
+    tests/installer/test_installer.sh build/windows-x64/plugins/zuradidi.dll \
+      build/windows-x86/plugins/zuradidi.dll build/installer build/windows-x64/installer/zuradidi-settings.nsh
+}
+stage_packager() {
+  build windows-x64 && tests/release/test_packager_build.sh build/packager build/windows-x64/plugins/zuradidi.dll
+}
+stage_reproducible() { tests/release/test_reproducible.sh build/reproducible; }
+# Reports only: its script exits 0 whatever the figures.
+stage_bench() { build linux && tests/e2e/bench/run-bench.sh build/linux; }
 
+results=()
+failed=()
+for name in "${selected[@]}"; do
+  echo "==== $name"
+  start=$SECONDS
+  if "stage_$name"; then
+    result=ok
+  else
+    result=FAILED
+    failed+=("$name")
+  fi
+  echo "==== $name: $result ($((SECONDS - start)) s)"
+  results+=("$(printf '%-13s %6d s  %s' "$name" $((SECONDS - start)) "$result")")
+done
+
+echo
+printf '%-13s %8s  %s\n' stage time result
+printf '%s\n' "${results[@]}"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED stages: ${failed[*]}"
   exit 1

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Runs one end-to-end case of cases.txt and says whether it passed.
 
   run_case.py NAME --browser-host BIN --plugin-dir DIR --launcher SO --regsvr BIN
@@ -13,11 +13,11 @@ import difflib
 import json
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
-import zlib
+
+from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RUN_PAGE = os.path.join(HERE, "..", "..", "tools", "browser_host", "run-page.sh")
@@ -39,53 +39,13 @@ def read_case(name):
     sys.exit(f"run_case.py: no case {name} in cases.txt")
 
 
-def png_pixels(path):
-    """Decodes an 8-bit, non-interlaced RGB or RGBA PNG (what Qt writes) into a pixel getter."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError(f"{path} is not a PNG file")
-    pos, idat = 8, b""
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, color, _, _, interlace = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    if depth != 8 or color not in (2, 6) or interlace:
-        raise ValueError(f"{path}: unsupported PNG form (depth {depth}, colour type {color})")
-    channels = 4 if color == 6 else 3
-    raw, stride = zlib.decompress(idat), width * channels
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind, row = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = row[i - channels] if i >= channels else 0
-            up = previous[i]
-            upper_left = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                row[i] = (row[i] + left) & 0xFF
-            elif kind == 2:
-                row[i] = (row[i] + up) & 0xFF
-            elif kind == 3:
-                row[i] = (row[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - upper_left
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - upper_left)
-                row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else upper_left)) & 0xFF
-        rows.append(row)
-        previous = row
-    return lambda x, y: tuple(rows[y][x * channels:x * channels + 3])
-
-
 def check_pixels(pair, png):
     """'X,Y!=U,V': the pixel at X,Y differs from the one at U,V."""
     left, right = pair.split("!=")
     (x, y), (u, v) = (map(int, left.split(",")), map(int, right.split(",")))
-    pixel = png_pixels(png)
-    inside, outside = pixel(x, y), pixel(u, v)
+    with Image.open(png) as image:
+        rgb = image.convert("RGB")
+        inside, outside = rgb.getpixel((x, y)), rgb.getpixel((u, v))
     print(f"run_case.py: pixel {x},{y} = {inside}, pixel {u},{v} = {outside}")
     return inside != outside
 

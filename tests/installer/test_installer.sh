@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Builds the NSIS installer from two DLLs, installs it silently into a fresh
 # 64-bit (wow64) Wine prefix, checks files and registry in both views, then
-# uninstalls and checks that exactly our files, folders and keys are gone.
+# uninstalls and checks that exactly our files, folders and keys are gone;
+# then the same for an install for the current user only, beside and apart
+# from a machine-wide one: neither mode touches the other's files or keys.
 #
-# Usage: tests/installer/test_installer.sh X64_DLL X86_DLL OUT_DIR
-# The installer is left in OUT_DIR; the Wine prefix lives in a temp folder
-# that is removed at the end.
+# Usage: tests/installer/test_installer.sh X64_DLL X86_DLL OUT_DIR [SETTINGS]
+# SETTINGS is the zuradidi-settings.nsh a default configure writes; the
+# installer is left in OUT_DIR; the Wine prefix lives in a temp folder that is
+# removed at the end.
 set -u
 
-if [ $# -ne 3 ]; then
-  echo "usage: $0 X64_DLL X86_DLL OUT_DIR" >&2
+if [ $# -lt 3 ] || [ $# -gt 4 ]; then
+  echo "usage: $0 X64_DLL X86_DLL OUT_DIR [SETTINGS]" >&2
   exit 2
 fi
 
@@ -19,6 +22,10 @@ script=${ZURADIDI_NSI:-$here/../../tools/installer/zuradidi.nsi}
 dll64=$(realpath -e "$1") || { echo "no such file: $1" >&2; exit 2; }
 dll32=$(realpath -e "$2") || { echo "no such file: $2" >&2; exit 2; }
 mkdir -p "$3" && outdir=$(realpath -e "$3") || exit 2
+settings_args=()
+if [ $# -eq 4 ]; then
+  settings_args=(-DSETTINGS="$(realpath -e "$4")") || { echo "no such file: $4" >&2; exit 2; }
+fi
 for tool in makensis wine wineboot wineserver; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 2; }
 done
@@ -27,6 +34,7 @@ done
 version=1.0.0.1
 vendor=Tovask
 contact=support@tovask.com
+home_page=https://www.tovask.com/
 product="Tovask Launcher Plugin"
 plugin_id="@tovask.com/TovaskLauncherPlugin"
 mime=application/x-vnd-tovask-launcher
@@ -80,27 +88,22 @@ reg_value() {
 reg_has_key() { timeout 120 wine reg query "$2" "/reg:$1" >/dev/null 2>&1; }
 reg_lacks_key() { ! reg_has_key "$@"; }
 
-# PE machine field: 8664 for x64, 014c for x86.
-pe_machine() {
-  local off
-  off=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
-  od -An -tx2 -j$((off + 4)) -N2 "$1" | tr -d ' '
-}
+# pe_fact FILE KEY: a line of pe_info.py's report without its key (machine 8664 -> 8664).
+pe_fact() { "$here/../../tools/pe_info.py" "$1" | sed -n "s/^$2 //p"; }
 
 start=$(date +%s)
 
-check_eq "x64 input is an x64 PE file" 8664 "$(pe_machine "$dll64")"
-check_eq "x86 input is an x86 PE file" 014c "$(pe_machine "$dll32")"
+check_eq "x64 input is an x64 PE file" 8664 "$(pe_fact "$dll64" machine)"
+check_eq "x86 input is an x86 PE file" 014c "$(pe_fact "$dll32" machine)"
 
 # --- build -------------------------------------------------------------------
-build() { # build OUTFILE VERSION [extra makensis args...]
-  local out=$1 ver=$2; shift 2
-  makensis -NOCD -V2 -WX -DDLL_X64="$dll64" -DDLL_X86="$dll32" -DOUTFILE="$out" \
-    -DPLUGIN_VERSION="$ver" -DVENDOR="$vendor" -DCONTACT="$contact" "$@" "$script" \
-    >"$tmp/makensis.log" 2>&1
+build() { # build OUTFILE [extra makensis args...]
+  local out=$1; shift
+  makensis -NOCD -V2 -WX "${settings_args[@]}" -DDLL_X64="$dll64" -DDLL_X86="$dll32" \
+    -DOUTFILE="$out" "$@" "$script" >"$tmp/makensis.log" 2>&1
 }
 rm -f "$setup"
-if build "$setup" "$version" && [ -s "$setup" ]; then
+if build "$setup" && [ -s "$setup" ]; then
   ok "makensis builds $setup"
 else
   not_ok "makensis builds $setup" "$(tail -5 "$tmp/makensis.log")"
@@ -111,7 +114,12 @@ check "makensis refuses to build without the x86 DLL" \
   bash -c '! makensis -NOCD -V1 -DDLL_X64="$1" -DOUTFILE="$2" "$3" >/dev/null 2>&1' _ \
   "$dll64" "$tmp/never.exe" "$script"
 upgrade="$tmp/zuradidi-setup-upgrade.exe"
-check "makensis builds a second version" build "$upgrade" 1.0.0.2
+check_eq "the installer carries the DLLs' version" "$version" "$(pe_fact "$setup" "version FIXED")"
+check_eq "the installer names the vendor" "$vendor" "$(pe_fact "$setup" "version CompanyName")"
+check "makensis builds a second version" build "$upgrade" -DPLUGIN_VERSION=1.0.0.2
+check "makensis refuses settings whose version the DLLs do not carry" \
+  bash -c '! makensis -NOCD -V1 -DVERSION=9.9.9.9 -DDLL_X64="$1" -DDLL_X86="$2" -DOUTFILE="$3" "$4" >/dev/null 2>&1' _ \
+  "$dll64" "$dll32" "$tmp/never.exe" "$script"
 
 # --- prefix --------------------------------------------------------------------
 if timeout 300 wineboot -i >/dev/null 2>&1 && settle; then
@@ -174,6 +182,8 @@ check_eq "Add/Remove Programs: DisplayName" "$product" \
 check_eq "Add/Remove Programs: DisplayVersion" "$version" \
   "$(reg_value 64 "$uninst_key" DisplayVersion)"
 check_eq "Add/Remove Programs: Publisher" "$vendor" "$(reg_value 64 "$uninst_key" Publisher)"
+check_eq "Add/Remove Programs: URLInfoAbout" "$home_page" "$(reg_value 64 "$uninst_key" URLInfoAbout)"
+check_eq "Add/Remove Programs: HelpLink" "$home_page" "$(reg_value 64 "$uninst_key" HelpLink)"
 check_eq "Add/Remove Programs: UninstallString" "\"$win_uninst\"" \
   "$(reg_value 64 "$uninst_key" UninstallString)"
 check_eq "Add/Remove Programs: QuietUninstallString" "\"$win_uninst\" /S" \
@@ -220,6 +230,91 @@ check "64-bit view: our key removed" reg_lacks_key 64 "$key"
 check_eq "32-bit view: key naming another DLL kept" 'C:\Elsewhere\zuradidi.dll' \
   "$(reg_value 32 "$key" Path)"
 check "files removed again" test ! -e "$unix_root64" -a ! -e "$unix_root32"
+
+# --- per user, beside and apart from machine-wide ---------------------------------
+hkcu_plugins='HKCU\Software\MozillaPlugins'
+user_key="$hkcu_plugins\\$plugin_id"
+user_key86="$hkcu_plugins\\$plugin_id-x86"
+user_uninst_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TovaskLauncherPlugin'
+local_app_data=$(timeout 60 wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
+user_root="$local_app_data\\Programs\\Tovask\\Launcher Plugin"
+user_uninst="$user_root\\uninstall.exe"
+unix_user_root=$(timeout 60 wine winepath -u "$user_root" 2>/dev/null | tr -d '\r')
+unix_user_root=${unix_user_root%/}
+check "the user's LocalAppData is known" test -n "$local_app_data" -a -n "$unix_user_root"
+run_win reg delete "$key" /f /reg:32
+
+run_win "$setup" /S /CurrentUser
+rc=$?
+settle
+check_eq "silent install for the current user exits 0" 0 "$rc"
+check "per user: x64 DLL installed" cmp -s "$dll64" "$unix_user_root/x64/zuradidi.dll"
+check "per user: x86 DLL installed" cmp -s "$dll32" "$unix_user_root/x86/zuradidi.dll"
+check "per user: uninstaller written" test -s "$unix_user_root/uninstall.exe"
+check_eq "per user: HKCU names the x64 DLL" "$user_root\\x64\\zuradidi.dll" "$(reg_value 64 "$user_key" Path)"
+check_eq "per user: HKCU names the x86 DLL under its own id" "$user_root\\x86\\zuradidi.dll" \
+  "$(reg_value 64 "$user_key86" Path)"
+check_eq "per user: Version" "$version" "$(reg_value 64 "$user_key" Version)"
+check_eq "per user: MIME type Suffixes" launcher "$(reg_value 64 "$user_key\\MimeTypes\\$mime" Suffixes)"
+check_eq "per user: own uninstall entry" "\"$user_uninst\"" "$(reg_value 64 "$user_uninst_key" UninstallString)"
+check_eq "per user: uninstall entry's InstallLocation" "$user_root" \
+  "$(reg_value 64 "$user_uninst_key" InstallLocation)"
+check_eq "per user: uninstall entry's HelpLink" "$home_page" "$(reg_value 64 "$user_uninst_key" HelpLink)"
+check "per user: no machine-wide key (64-bit view)" reg_lacks_key 64 "$key"
+check "per user: no machine-wide key (32-bit view)" reg_lacks_key 32 "$key"
+check "per user: no machine-wide uninstall entry" reg_lacks_key 64 "$uninst_key"
+check "per user: nothing under Program Files" test ! -e "$unix_root64" -a ! -e "$unix_root32"
+
+run_win "$setup" /S /AllUsers
+rc=$?
+settle
+check_eq "machine-wide install beside it exits 0" 0 "$rc"
+check_eq "machine-wide: 64-bit view names Program Files" "$win_dll64" "$(reg_value 64 "$key" Path)"
+check_eq "machine-wide: 32-bit view names Program Files (x86)" "$win_dll32" "$(reg_value 32 "$key" Path)"
+check_eq "machine-wide install leaves the user's key alone" "$user_root\\x64\\zuradidi.dll" \
+  "$(reg_value 64 "$user_key" Path)"
+check_eq "machine-wide install leaves the user's uninstall entry alone" "$user_root" \
+  "$(reg_value 64 "$user_uninst_key" InstallLocation)"
+
+run_win "$user_uninst" /S
+rc=$?
+settle
+check_eq "per-user uninstall exits 0" 0 "$rc"
+check "per-user uninstall: x64 key removed" reg_lacks_key 64 "$user_key"
+check "per-user uninstall: x86 key removed" reg_lacks_key 64 "$user_key86"
+check "per-user uninstall: uninstall entry removed" reg_lacks_key 64 "$user_uninst_key"
+check "per-user uninstall: files and folders removed" test ! -e "$unix_user_root" -a \
+  ! -e "$(dirname "$unix_user_root")"
+check_eq "per-user uninstall keeps the machine-wide key (64-bit view)" "$win_dll64" "$(reg_value 64 "$key" Path)"
+check_eq "per-user uninstall keeps the machine-wide key (32-bit view)" "$win_dll32" "$(reg_value 32 "$key" Path)"
+check_eq "per-user uninstall keeps the machine-wide uninstall entry" "\"$win_uninst\"" \
+  "$(reg_value 64 "$uninst_key" UninstallString)"
+check "per-user uninstall keeps the machine-wide files" \
+  cmp -s "$dll64" "$unix_root64/x64/zuradidi.dll"
+
+run_win "$setup" /S /CurrentUser && run_win "$win_uninst" /S
+rc=$?
+settle
+check_eq "per-user install, then machine-wide uninstall, exit 0" 0 "$rc"
+check "machine-wide uninstall: keys removed" bash -c '! wine reg query "$1" /reg:64 >/dev/null 2>&1 &&
+  ! wine reg query "$1" /reg:32 >/dev/null 2>&1' _ "$key"
+check "machine-wide uninstall: files removed" test ! -e "$unix_root64" -a ! -e "$unix_root32"
+check_eq "machine-wide uninstall keeps the user's key" "$user_root\\x64\\zuradidi.dll" \
+  "$(reg_value 64 "$user_key" Path)"
+check_eq "machine-wide uninstall keeps the user's uninstall entry" "\"$user_uninst\"" \
+  "$(reg_value 64 "$user_uninst_key" UninstallString)"
+check "machine-wide uninstall keeps the user's files" cmp -s "$dll32" "$unix_user_root/x86/zuradidi.dll"
+run_win "$user_uninst" /S
+settle
+check "last uninstall leaves no key of ours" bash -c '! wine reg query "$1" /reg:64 >/dev/null 2>&1 &&
+  ! wine reg query "$2" /reg:64 >/dev/null 2>&1' _ "$user_key" "$user_uninst_key"
+
+run_win "$setup" /S /AllUsers /CurrentUser
+rc=$?
+settle
+check_eq "/AllUsers with /CurrentUser is refused" 2 "$rc"
+check "a refused install writes nothing" bash -c '! wine reg query "$1" /reg:64 >/dev/null 2>&1 &&
+  ! wine reg query "$2" /reg:64 >/dev/null 2>&1 && [ ! -e "$3" ]' _ "$key" "$user_key" "$unix_user_root"
 
 echo "# took $(($(date +%s) - start)) s"
 echo "$passed passed, $failed failed"

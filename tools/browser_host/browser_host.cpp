@@ -2,12 +2,14 @@
 // turns the verdict the page prints on its console into the process exit status.
 //
 //   browser_host --page FILE --base-url URL [--plugin-dir DIR]
-//                [--screenshot OUT.png] [--timeout SECONDS] [--size WxH]
+//                [--screenshot OUT.png] [--timeout SECONDS] [--size WxH]   (--help)
 //
 // Exit status: 0 page said "VERDICT: PASS", 1 page said "VERDICT: FAIL <reason>",
 // 2 no verdict before the timeout, 3 the page could not be loaded, 4 bad usage.
 
 #include <QApplication>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +31,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -58,59 +61,80 @@ struct Options {
     QSize size{1024, 768};
 };
 
-const char kUsageText[] =
-    "usage: browser_host --page FILE --base-url URL [--plugin-dir DIR]\n"
-    "                    [--screenshot OUT.png] [--timeout SECONDS] [--size WxH]\n";
-
 // Parsed before QApplication exists because QTWEBKIT_PLUGIN_PATH must be set first.
-bool parseOptions(int argc, char** argv, Options& opts) {
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (i + 1 >= argc) {
-            printError(QStringLiteral("missing value for %1").arg(arg));
-            return false;
-        }
-        const QString value = QString::fromLocal8Bit(argv[++i]);
-        if (arg == QLatin1String("--page")) {
-            opts.page = value;
-        } else if (arg == QLatin1String("--base-url")) {
-            opts.baseUrl = QUrl(value, QUrl::StrictMode);
-        } else if (arg == QLatin1String("--plugin-dir")) {
-            opts.pluginDir = value;
-        } else if (arg == QLatin1String("--screenshot")) {
-            opts.screenshot = value;
-        } else if (arg == QLatin1String("--timeout")) {
-            bool ok = false;
-            const double seconds = value.toDouble(&ok);
-            if (!ok || seconds <= 0 || seconds > 24 * 3600) {
-                printError(QStringLiteral("bad --timeout %1").arg(value));
-                return false;
-            }
-            opts.timeoutMs = static_cast<int>(seconds * 1000);
-        } else if (arg == QLatin1String("--size")) {
-            const QStringList parts = value.split(QLatin1Char('x'));
-            bool okW = false, okH = false;
-            const int w = parts.size() == 2 ? parts[0].toInt(&okW) : 0;
-            const int h = parts.size() == 2 ? parts[1].toInt(&okH) : 0;
-            if (!okW || !okH || w <= 0 || h <= 0 || w > 8192 || h > 8192) {
-                printError(QStringLiteral("bad --size %1").arg(value));
-                return false;
-            }
-            opts.size = QSize(w, h);
-        } else {
-            printError(QStringLiteral("unknown option %1").arg(arg));
-            return false;
-        }
+// Returns -1 to go on, else the exit status (0 after --help).
+int parseOptions(int argc, char** argv, Options& opts) {
+    // The parser's help text needs an application object; a plain one, on
+    // copies of the arguments, is gone again before QApplication is made.
+    int appArgc = argc;
+    std::vector<char*> appArgv(argv, argv + argc + 1);
+    QCoreApplication parsingApp(appArgc, appArgv.data());
+    QCoreApplication::setApplicationName(QStringLiteral("browser_host"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Loads one test page into QtWebKit with NPAPI plug-ins enabled; the page's\n"
+        "\"VERDICT: PASS\" or \"VERDICT: FAIL <reason>\" on its console becomes the exit status:\n"
+        "0 pass, 1 fail, 2 no verdict before the timeout, 3 page not loaded, 4 bad usage."));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    const QCommandLineOption page(QStringLiteral("page"), QStringLiteral("The page's HTML file (required)."),
+                                  QStringLiteral("FILE"));
+    const QCommandLineOption baseUrl(QStringLiteral("base-url"),
+                                     QStringLiteral("URL the page is served at; its folder is the page file's (required)."),
+                                     QStringLiteral("URL"));
+    const QCommandLineOption pluginDir(QStringLiteral("plugin-dir"), QStringLiteral("Folder of plug-ins to load."),
+                                       QStringLiteral("DIR"));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Save the whole document as a PNG at the end."),
+                                        QStringLiteral("OUT.png"));
+    const QCommandLineOption timeout(QStringLiteral("timeout"), QStringLiteral("Seconds to wait for a verdict (default 30)."),
+                                     QStringLiteral("SECONDS"));
+    const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Window size (default 1024x768)."),
+                                  QStringLiteral("WxH"));
+    parser.addOptions({help, page, baseUrl, pluginDir, screenshot, timeout, size});
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    auto usageError = [&parser](const QString& message) {
+        printError(message);
+        std::fputs(parser.helpText().toLocal8Bit().constData(), stderr);
+        return int{kUsage};
+    };
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+    if (parser.isSet(help)) {
+        std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        return 0;
     }
-    if (opts.page.isEmpty() || opts.baseUrl.isEmpty()) {
-        printError(QStringLiteral("--page and --base-url are required"));
-        return false;
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments().first()));
+
+    opts.page = parser.value(page);
+    opts.baseUrl = QUrl(parser.value(baseUrl), QUrl::StrictMode);
+    opts.pluginDir = parser.value(pluginDir);
+    opts.screenshot = parser.value(screenshot);
+    if (parser.isSet(timeout)) {
+        bool ok = false;
+        const double seconds = parser.value(timeout).toDouble(&ok);
+        if (!ok || seconds <= 0 || seconds > 24 * 3600)
+            return usageError(QStringLiteral("bad --timeout %1").arg(parser.value(timeout)));
+        opts.timeoutMs = static_cast<int>(seconds * 1000);
     }
-    if (!opts.baseUrl.isValid() || opts.baseUrl.isRelative()) {
-        printError(QStringLiteral("bad --base-url %1").arg(opts.baseUrl.toString()));
-        return false;
+    if (parser.isSet(size)) {
+        const QStringList parts = parser.value(size).split(QLatin1Char('x'));
+        bool okW = false, okH = false;
+        const int w = parts.size() == 2 ? parts[0].toInt(&okW) : 0;
+        const int h = parts.size() == 2 ? parts[1].toInt(&okH) : 0;
+        if (!okW || !okH || w <= 0 || h <= 0 || w > 8192 || h > 8192)
+            return usageError(QStringLiteral("bad --size %1").arg(parser.value(size)));
+        opts.size = QSize(w, h);
     }
-    return true;
+    if (opts.page.isEmpty() || opts.baseUrl.isEmpty())
+        return usageError(QStringLiteral("--page and --base-url are required"));
+    if (!opts.baseUrl.isValid() || opts.baseUrl.isRelative())
+        return usageError(QStringLiteral("bad --base-url %1").arg(opts.baseUrl.toString()));
+    return -1;
 }
 
 // A finished reply with a fixed body (or a fixed error), so no request ever
@@ -294,10 +318,9 @@ bool saveScreenshot(QWebPage* page, const QString& path) {
 
 int main(int argc, char** argv) {
     Options opts;
-    if (!parseOptions(argc, argv, opts)) {
-        std::fputs(kUsageText, stderr);
-        return kUsage;
-    }
+    const int parsed = parseOptions(argc, argv, opts);
+    if (parsed != -1)
+        return parsed;
     if (!opts.pluginDir.isEmpty()) {
         // QtWebKit reads this once, when its plug-in database is first built.
         const QByteArray dir = QFile::encodeName(QFileInfo(opts.pluginDir).absoluteFilePath());

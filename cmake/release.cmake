@@ -1,0 +1,145 @@
+# What a packager ships: the version, signing, reproducible and small Windows
+# DLLs, the installer's settings and the install rules.
+
+# ---- Version ---------------------------------------------------------------------
+# The project version is the one source; a packager may override it on the
+# configure line. Windows version resources need four numbers of 16 bits each.
+set(ZURADIDI_VERSION "" CACHE STRING "Version of the shipped files, four numbers (empty: the project version)")
+if(ZURADIDI_VERSION)
+  set(_zv "${ZURADIDI_VERSION}")
+else()
+  set(_zv "${PROJECT_VERSION}")
+endif()
+if(NOT _zv MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
+  message(FATAL_ERROR "ZURADIDI_VERSION '${_zv}' is not four numbers a.b.c.d")
+endif()
+set(_zv_parts ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4})
+foreach(_n IN LISTS _zv_parts)
+  if(_n GREATER 65535)
+    message(FATAL_ERROR "ZURADIDI_VERSION '${_zv}': ${_n} does not fit a version resource (at most 65535)")
+  endif()
+endforeach()
+set(ZURADIDI_VERSION_DOTTED "${_zv}")
+string(REPLACE ";" "," ZURADIDI_VERSION_RC "${_zv_parts}")
+string(REPLACE ";" ", " ZURADIDI_VERSION_RC_TEXT "${_zv_parts}")
+
+# ---- Signing -----------------------------------------------------------------------
+set(ZURADIDI_SIGN_COMMAND "" CACHE STRING
+  "Command that signs a file in place; %1 stands for the file (empty: nothing is signed)")
+if(ZURADIDI_SIGN_COMMAND AND NOT ZURADIDI_SIGN_COMMAND MATCHES "%1")
+  message(FATAL_ERROR "ZURADIDI_SIGN_COMMAND must name the file to sign as %1")
+endif()
+# NSIS quotes the command with backticks.
+if(ZURADIDI_SIGN_COMMAND MATCHES "`")
+  message(FATAL_ERROR "ZURADIDI_SIGN_COMMAND must not contain a backtick")
+endif()
+
+# Signs TARGET's file after every link, with the same command NSIS runs on the installer.
+function(zuradidi_sign target)
+  if(NOT ZURADIDI_SIGN_COMMAND)
+    return()
+  endif()
+  string(REPLACE "%1" "$<TARGET_FILE:${target}>" _command "${ZURADIDI_SIGN_COMMAND}")
+  if(CMAKE_HOST_WIN32)
+    set(_shell cmd /c)
+  else()
+    set(_shell sh -c)
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD COMMAND ${_shell} "${_command}"
+    COMMENT "Signing $<TARGET_FILE_NAME:${target}>" VERBATIM)
+endfunction()
+
+# ---- Reproducible builds --------------------------------------------------------------
+# Two builds of one commit in different folders must give the same bytes: no
+# folder names in the objects, no link time in the PE header.
+if(NOT MSVC)
+  add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=
+                      -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
+endif()
+if(MINGW)
+  add_link_options(-Wl,--no-insert-timestamp)
+endif()
+
+# ---- Size of the shipped Windows DLL ----------------------------------------------------
+# Applied to the module alone (zuradidi and zuradidi_core); tests keep their flags.
+function(zuradidi_small_module)
+  if(NOT MINGW OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  foreach(_t zuradidi zuradidi_core)
+    target_compile_options(${_t} PRIVATE $<$<CONFIG:Release,MinSizeRel>:-Os -ffunction-sections -fdata-sections>)
+  endforeach()
+  target_link_options(zuradidi PRIVATE $<$<CONFIG:Release,MinSizeRel>:-Wl,--gc-sections>)
+
+  # The -posix compilers' runtime brings winpthreads along (its exception
+  # allocator and thread-local storage lock through it): about 25 KiB the
+  # module never uses, as it starts no threads and takes only Windows mutexes.
+  # The win32-model runtime of the same GCC release does without; the module's
+  # objects use no C++ thread facility, so they link against either.
+  string(REGEX REPLACE "-posix$" "-win32" _win32_cxx "${CMAKE_CXX_COMPILER}")
+  if(NOT _win32_cxx STREQUAL CMAKE_CXX_COMPILER AND EXISTS "${_win32_cxx}")
+    execute_process(COMMAND "${_win32_cxx}" -print-file-name=libstdc++.a
+      OUTPUT_VARIABLE _win32_libstdcxx OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _rc)
+    execute_process(COMMAND "${_win32_cxx}" -dumpversion OUTPUT_VARIABLE _win32_version
+      OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(_rc EQUAL 0 AND IS_ABSOLUTE "${_win32_libstdcxx}" AND _win32_version VERSION_EQUAL CMAKE_CXX_COMPILER_VERSION)
+      get_filename_component(_win32_libdir "${_win32_libstdcxx}" DIRECTORY)
+      # Searched before the compiler's own folder, so -lstdc++ -lgcc -lgcc_eh come from there.
+      target_link_options(zuradidi PRIVATE "-L${_win32_libdir}")
+      message(STATUS "zuradidi.dll links the win32-model C++ runtime from ${_win32_libdir}")
+    endif()
+  endif()
+
+  # libstdc++'s default terminate handler prints the exception's demangled type:
+  # the demangler alone is some 40 KiB. A plug-in has no console to print to and
+  # std::terminate ends the process either way, so abort() takes its place.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(_u "_")
+  else()
+    set(_u "")
+  endif()
+  target_link_options(zuradidi PRIVATE
+    "-Wl,--defsym,${_u}_ZN9__gnu_cxx27__verbose_terminate_handlerEv=${_u}abort")
+endfunction()
+
+# ---- Installer settings ------------------------------------------------------------
+# Writes what the NSIS script needs from this configuration, so a packager's
+# configure line reaches the installer without repeating values to makensis.
+function(zuradidi_nsis_string out value)
+  string(REPLACE "$" "$$" value "${value}")
+  string(REPLACE "\"" "$\\\"" value "${value}")
+  set(${out} "\"${value}\"" PARENT_SCOPE)
+endfunction()
+
+function(zuradidi_installer_settings)
+  zuradidi_nsis_string(NSIS_VERSION "${ZURADIDI_VERSION_DOTTED}")
+  zuradidi_nsis_string(NSIS_VENDOR "${ZURADIDI_COMPANY_NAME}")
+  zuradidi_nsis_string(NSIS_COPYRIGHT "${ZURADIDI_LEGAL_COPYRIGHT}")
+  zuradidi_nsis_string(NSIS_CONTACT "${ZURADIDI_CONTACT_ADDRESS}")
+  zuradidi_nsis_string(NSIS_HOME_PAGE "${ZURADIDI_HOME_PAGE_URL}")
+  zuradidi_nsis_string(NSIS_DOMAIN "${ZURADIDI_PRODUCT_WEB_DOMAIN}")
+  if(ZURADIDI_SIGN_COMMAND)
+    set(NSIS_SIGN "!define /ifndef SIGN_COMMAND `${ZURADIDI_SIGN_COMMAND}`")
+  else()
+    set(NSIS_SIGN "; no signing command given")
+  endif()
+  configure_file(${CMAKE_SOURCE_DIR}/tools/installer/zuradidi-settings.nsh.in
+    ${CMAKE_BINARY_DIR}/installer/zuradidi-settings.nsh @ONLY)
+endfunction()
+
+# ---- Install rules -------------------------------------------------------------------
+include(GNUInstallDirs)
+if(WIN32)
+  set(_plugindir_default "plugins")
+else()
+  # Where Linux browsers look for system-wide NPAPI plug-ins.
+  set(_plugindir_default "lib/mozilla/plugins")
+endif()
+set(ZURADIDI_INSTALL_PLUGINDIR "${_plugindir_default}" CACHE STRING "Folder (under the prefix) cmake --install puts the module in")
+
+function(zuradidi_install_rules)
+  install(TARGETS zuradidi
+    RUNTIME DESTINATION ${ZURADIDI_INSTALL_PLUGINDIR} COMPONENT plugin
+    LIBRARY DESTINATION ${ZURADIDI_INSTALL_PLUGINDIR} COMPONENT plugin
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development EXCLUDE_FROM_ALL)
+endfunction()

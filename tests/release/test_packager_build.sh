@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# A packager's build end to end: tools/build-installer.sh with a configure line
+# of the packager's own (vendor, contact, home page, domain, version, and a
+# signing command using a throwaway self-signed certificate made here with
+# openssl). Every shipped file must carry those values and verify with
+# `osslsigncode verify`: both DLLs, the installer, and the uninstaller that
+# installer writes (installed under Wine, per user, to get at it). A build
+# without the signing setting must carry no signature.
+#
+# Usage: tests/release/test_packager_build.sh BUILD_ROOT [UNSIGNED_X64_DLL]
+# BUILD_ROOT gets the signed builds (tests off), made from scratch: it is
+# emptied first. UNSIGNED_X64_DLL, when given, must carry no signature.
+set -u
+root=$(cd "$(dirname "$0")/../.." && pwd)
+out=${1:?usage: test_packager_build.sh BUILD_ROOT [UNSIGNED_X64_DLL]}
+unsigned=${2:-}
+rm -rf "$out"
+
+passed=0
+failed=0
+ok() { passed=$((passed + 1)); echo "ok - $1"; }
+not_ok() { failed=$((failed + 1)); echo "not ok - $1"; [ $# -lt 2 ] || echo "#   $2"; }
+check() { local d=$1; shift; if "$@"; then ok "$d"; else not_ok "$d"; fi; }
+
+# The packager's values; none is a default.
+vendor="Example Games"
+contact=help@example.org
+home_page=https://games.example.org/
+domain=example.org
+version=2.3.4.5
+
+tmp=$(mktemp -d /tmp/zuradidi-packager.XXXXXX)
+export WINEPREFIX="$tmp/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+  wineserver -k >/dev/null 2>&1
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+openssl req -x509 -newkey rsa:2048 -nodes -days 1 -keyout "$tmp/key.pem" -out "$tmp/cert.pem" \
+  -subj "/CN=zuradidi throwaway test signer" -addext "extendedKeyUsage=codeSigning" >/dev/null 2>&1 ||
+  { echo "openssl could not make a certificate" >&2; exit 2; }
+# What a packager writes around osslsigncode, which cannot sign a file in place.
+cat >"$tmp/sign.sh" <<EOF
+#!/bin/sh
+set -e
+osslsigncode sign -certs "$tmp/cert.pem" -key "$tmp/key.pem" -n "Tovask Launcher Plugin" \\
+  -in "\$1" -out "\$1.signed" >/dev/null
+mv -f "\$1.signed" "\$1"
+echo "\$1" >>"$tmp/signed.list"
+EOF
+chmod +x "$tmp/sign.sh"
+
+verify() { # verify DESCRIPTION FILE
+  local log
+  if log=$(osslsigncode verify -CAfile "$tmp/cert.pem" -in "$2" 2>&1) &&
+    grep -q "Signature verification: ok" <<<"$log"; then
+    ok "$1 carries a valid signature"
+  else
+    not_ok "$1 carries a valid signature" "$(tail -3 <<<"$log")"
+  fi
+}
+
+check_eq() {
+  if [ "$2" = "$3" ]; then ok "$1"; else not_ok "$1" "expected [$2], got [$3]"; fi
+}
+pe_fact() { "$root/tools/pe_info.py" "$1" | sed -n "s/^$2 //p"; }
+
+if setup=$(ZURADIDI_BUILD_ROOT=$out "$root/tools/build-installer.sh" -DZURADIDI_TESTS=OFF \
+  "-DZURADIDI_COMPANY_NAME=$vendor" "-DZURADIDI_CONTACT_ADDRESS=$contact" \
+  "-DZURADIDI_HOME_PAGE_URL=$home_page" "-DZURADIDI_PRODUCT_WEB_DOMAIN=$domain" \
+  "-DZURADIDI_VERSION=$version" "-DZURADIDI_SIGN_COMMAND=$tmp/sign.sh %1" \
+  2>"$tmp/build.log" | tail -1) && [ -s "$setup" ]; then
+  ok "build-installer.sh builds a signed installer"
+else
+  not_ok "build-installer.sh builds a signed installer" "$(tail -5 "$tmp/build.log")"
+  echo "$passed passed, $failed failed"
+  exit 1
+fi
+verify "x64 DLL" "$out/windows-x64/plugins/zuradidi.dll"
+verify "x86 DLL" "$out/windows-x86/plugins/zuradidi.dll"
+verify "installer" "$setup"
+check_eq "installer is named after the version" "zuradidi-setup-$version.exe" "$(basename "$setup")"
+for arch in x64 x86; do
+  dll=$out/windows-$arch/plugins/zuradidi.dll
+  check_eq "$arch DLL: version resource numbers" "$version" "$(pe_fact "$dll" "version FIXED")"
+  check_eq "$arch DLL: FileVersion" "2, 3, 4, 5" "$(pe_fact "$dll" "version FileVersion")"
+  check_eq "$arch DLL: ProductVersion" "2, 3, 4, 5" "$(pe_fact "$dll" "version ProductVersion")"
+  check_eq "$arch DLL: CompanyName" "$vendor" "$(pe_fact "$dll" "version CompanyName")"
+  check "$arch DLL: the domain is built in" grep -qaF "$domain" "$dll"
+  check "$arch DLL: the contact address is built in" grep -qaF "$contact" "$dll"
+done
+check_eq "installer: version resource" "$version" "$(pe_fact "$setup" "version FIXED")"
+check_eq "installer: CompanyName" "$vendor" "$(pe_fact "$setup" "version CompanyName")"
+
+if "$root/tools/wine-prefix.sh" "$WINEPREFIX" && timeout 300 wine "$setup" /S /CurrentUser </dev/null >/dev/null 2>&1 &&
+  timeout 300 wineserver -w; then
+  ok "signed installer installs under Wine"
+else
+  not_ok "signed installer installs under Wine"
+fi
+reg_value() {
+  timeout 120 wine reg query "$1" /v "$2" /reg:64 2>/dev/null | tr -d '\r' |
+    sed -n "s/^    $2    REG_[A-Z_]*    //p"
+}
+key="HKCU\\Software\\MozillaPlugins\\@$domain/TovaskLauncherPlugin"
+uninst_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TovaskLauncherPlugin'
+check_eq "registered under the packager's domain, with its vendor" "$vendor" "$(reg_value "$key" Vendor)"
+check_eq "registered version" "$version" "$(reg_value "$key" Version)"
+check_eq "registered description: the contact" "$contact" "$(reg_value "$key" Description)"
+check_eq "uninstall entry: DisplayVersion" "$version" "$(reg_value "$uninst_key" DisplayVersion)"
+check_eq "uninstall entry: Publisher" "$vendor" "$(reg_value "$uninst_key" Publisher)"
+check_eq "uninstall entry: Contact" "$contact" "$(reg_value "$uninst_key" Contact)"
+check_eq "uninstall entry: URLInfoAbout" "$home_page" "$(reg_value "$uninst_key" URLInfoAbout)"
+check_eq "uninstall entry: HelpLink" "$home_page" "$(reg_value "$uninst_key" HelpLink)"
+uninstaller=$(find "$WINEPREFIX/drive_c/users" -path '*/Launcher Plugin/uninstall.exe' | head -1)
+if [ -n "$uninstaller" ]; then
+  verify "uninstaller" "$uninstaller"
+else
+  not_ok "uninstaller found after the install"
+fi
+
+if [ -n "$unsigned" ]; then
+  check_eq "a build without ZURADIDI_SIGN_COMMAND is unsigned" 0 "$(pe_fact "$unsigned" signed)"
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

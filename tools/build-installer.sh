@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# From a packager's configure settings to the installer:
+#   tools/build-installer.sh [-DSETTING=value ...]
+# configures both Windows presets with the same settings, builds the module in
+# each, and builds the NSIS installer from the two DLLs and the settings CMake
+# wrote. The last line printed is the installer's path.
+#
+# ZURADIDI_BUILD_ROOT (default build/) holds the two build folders and
+# installer/; the settings stay in their caches for the next run.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+case ${1:-} in
+  -h | --help)
+    sed -n '2,9s/^# \{0,1\}//p' "$0"
+    exit 0
+    ;;
+esac
+for arg in "$@"; do
+  case $arg in
+    -D*) ;;
+    *) echo "build-installer.sh: only -DSETTING=value arguments are taken, not '$arg'" >&2; exit 2 ;;
+  esac
+done
+
+out=$(mkdir -p "${ZURADIDI_BUILD_ROOT:-$root/build}" && cd "${ZURADIDI_BUILD_ROOT:-$root/build}" && pwd)
+for preset in windows-x64 windows-x86; do
+  cmake --preset "$preset" -B "$out/$preset" "$@" >/dev/null
+  cmake --build "$out/$preset" --target zuradidi >&2
+done
+
+settings=$out/windows-x64/installer/zuradidi-settings.nsh
+# Both builds had the same line; a difference means a stale cache in one of them.
+if ! cmp -s "$settings" "$out/windows-x86/installer/zuradidi-settings.nsh"; then
+  echo "build-installer.sh: the two builds were configured differently:" >&2
+  diff "$settings" "$out/windows-x86/installer/zuradidi-settings.nsh" >&2 || true
+  exit 1
+fi
+version=$(sed -n 's/^!define \/ifndef VERSION "\(.*\)"$/\1/p' "$settings")
+mkdir -p "$out/installer"
+setup=$out/installer/zuradidi-setup-$version.exe
+rm -f "$setup"
+makensis -NOCD -V2 -WX -DSETTINGS="$settings" \
+  -DDLL_X64="$out/windows-x64/plugins/zuradidi.dll" -DDLL_X86="$out/windows-x86/plugins/zuradidi.dll" \
+  -DOUTFILE="$setup" "$root/tools/installer/zuradidi.nsi" >&2
+echo "$setup"
