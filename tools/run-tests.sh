@@ -18,6 +18,7 @@ stages=(
   "install|cmake --install puts only the shipped module under the prefix"
   "valgrind|unit tests under valgrind"
   "tsan|registry stress test under ThreadSanitizer"
+  "allow-http|unit tests of a build with ZURADIDI_ALLOW_HTTP=ON (http product pages served too)"
   "fuzz|60 s libFuzzer run of the module"
   "installer|installer round trip under Wine, machine-wide and per user"
   "packager|a packager's configure line reaches every file; DLLs, installer, uninstaller signed"
@@ -90,6 +91,7 @@ stage_tsan() {
   echo "$out"
   [ $rc -eq 0 ] && grep -q "PASSED  \] 1 test\." <<<"$out"
 }
+stage_allow-http() { build linux-http && build/linux-http/bin/zuradidi_tests --gtest_brief=1; }
 stage_fuzz() { build fuzz && tests/fuzz/run_fuzzer.sh build/fuzz/bin/module_fuzzer 60; }
 stage_installer() {
   build windows-x64 && build windows-x86 &&
