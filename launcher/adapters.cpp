@@ -18,7 +18,7 @@ void CopyText(LauncherMessage& ssMess, const char* text) {
 
 // A null or unconvertible text from a successful call leaves an empty text.
 void ReceiveText(LauncherMessage& ssMess, BSTR text) {
-  if (!text || WideToUtf8(text, ssMess, kLauncherMessageCapacity) != 0) ssMess[0] = '\0';
+  if (!text || FAILED(WideToUtf8(text, ssMess, kLauncherMessageCapacity))) ssMess[0] = '\0';
 }
 
 typedef HRESULT (STDMETHODCALLTYPE ITovaskLauncher::*TextMethod)(BSTR*);
@@ -28,8 +28,8 @@ int32_t CallTextMethod(ITovaskLauncher* launcher, TextMethod method, LauncherMes
   ComString text;
   HRESULT hr = (launcher->*method)(text.receive());
   if (FAILED(hr)) {
-    // The launcher owns nothing it may have written on failure.
-    *text.receive() = nullptr;
+    // Whatever the launcher wrote on failure is not the caller's to free.
+    text.release();
     CopyText(ssMess, errorText);
     return hr;
   }

@@ -12,8 +12,21 @@ class ComString {
   ComString& operator=(const ComString&) = delete;
 
   BSTR get() const { return text_; }
-  // For a launcher's output parameter; the string must still be empty.
-  BSTR* receive() { return &text_; }
+  // For an output parameter: frees what is held first.
+  BSTR* receive() {
+    reset();
+    return &text_;
+  }
+  void reset(BSTR text = nullptr) {
+    if (text_ != text) SysFreeString(text_);
+    text_ = text;
+  }
+  // Gives the string up without freeing it.
+  BSTR release() {
+    BSTR text = text_;
+    text_ = nullptr;
+    return text;
+  }
 
  private:
   BSTR text_ = nullptr;

@@ -35,8 +35,8 @@ HRESULT Utf8ToBstr(const char* text, BSTR* result) {
   return S_OK;
 }
 
-int WideToUtf8(const OLECHAR* source, char* destination, size_t capacity) {
-  if (!source || !destination || capacity == 0) return -1;
+HRESULT WideToUtf8(const OLECHAR* source, char* destination, size_t capacity) {
+  if (!source || !destination || capacity == 0) return E_INVALIDARG;
   // Find the longest run of whole characters that fits with the terminator.
   size_t units = 0;
   size_t bytes = 0;
@@ -49,14 +49,14 @@ int WideToUtf8(const OLECHAR* source, char* destination, size_t capacity) {
   }
   if (units == 0) {
     destination[0] = '\0';
-    return 0;
+    return S_OK;
   }
   int room = capacity - 1 > INT_MAX ? INT_MAX : static_cast<int>(capacity - 1);
   int written = WideCharToMultiByte(CP_UTF8, 0, source, static_cast<int>(units), destination, room, nullptr, nullptr);
   if (written <= 0) {
     destination[0] = '\0';
-    return -1;
+    return E_INVALIDARG;
   }
   destination[written] = '\0';
-  return 0;
+  return S_OK;
 }

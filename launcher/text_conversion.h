@@ -1,4 +1,5 @@
-// Page script speaks UTF-8 and the launcher UTF-16; these convert between the two.
+// Page script speaks UTF-8 and the launcher UTF-16; these convert between the
+// two and report as the launcher's layer does, by HRESULT.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@ HRESULT Utf8ToBstr(const char* text, BSTR* result);
 
 // Writes the UTF-16 text as UTF-8 into destination, always terminated within
 // capacity; a text too long is cut before the first character that does not fit.
-// 0 on success, -1 (destination left as it was, unless capacity allows an empty
-// text, which is then written) when the text cannot be converted.
-int WideToUtf8(const OLECHAR* source, char* destination, size_t capacity);
+// S_OK, or E_INVALIDARG when there is nothing to convert or nowhere to write
+// (destination left as it was) or the text cannot be converted (an empty text
+// written).
+HRESULT WideToUtf8(const OLECHAR* source, char* destination, size_t capacity);

@@ -1,36 +1,17 @@
-// The class of the scriptable object: name dispatch only; the handlers do the work.
+// The class of the scriptable object: name dispatch only; the method rows and
+// their callers do the work.
 #include <cstring>
 
 #include "common/debug_trace.h"
 #include "browser/browser_services.h"
-#include "script/method_handlers.h"
+#include "script/script_methods.h"
 #include "script/scriptable_object.h"
 
 namespace {
 
-struct MethodEntry {
-  const char* name;
-  MethodHandler handler;
-};
-
-// Tried in this order; names are matched in full and by case.
-const MethodEntry kMethods[] = {
-    {"HelloWorld", invokeTovaskAdapterHelloWorld},
-    {"Hello", invokeTovaskAdapterHello},
-    {"StartGame", invokeTovaskAdapterStartGame},
-    {"Get_InstallHost", invokeTovaskAdapterGet_InstallHost},
-    {"Update", invokeTovaskAdapterUpdate},
-    {"Put_AuthenticationTicket", invokeTovaskAdapterPut_AuthenticationTicket},
-};
-static_assert(sizeof(kMethods) / sizeof(kMethods[0]) == 6, "one entry per launcher method");
-
-MethodHandler FindHandler(NPIdentifier name) {
+const ScriptMethod* FindMethod(NPIdentifier name) {
   BrowserText text(NPN_UTF8FromIdentifier(name));
-  if (!text.get()) return nullptr;
-  for (const MethodEntry& method : kMethods) {
-    if (std::strcmp(text.get(), method.name) == 0) return method.handler;
-  }
-  return nullptr;
+  return FindScriptMethod(text.get());
 }
 
 bool hasMethod(NPObject*, NPIdentifier) {
@@ -40,8 +21,8 @@ bool hasMethod(NPObject*, NPIdentifier) {
 
 bool invoke(NPObject* object, NPIdentifier name, const NPVariant* args, uint32_t argCount, NPVariant* result) {
   DebugTrace("zuradidi: invoke\n");
-  MethodHandler handler = FindHandler(name);
-  if (handler && result) return handler(object, args, argCount, result);
+  const ScriptMethod* method = FindMethod(name);
+  if (method && result) return CallScriptMethod(*method, object, args, argCount, result);
   NPN_SetException(object, "exception during invocation");
   return false;
 }

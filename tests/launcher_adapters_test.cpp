@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "launcher/com_string.h"
 #include "launcher/launcher.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/platform_probe.h"
@@ -130,6 +131,33 @@ TEST_F(Adapters, UnpairedSurrogatesBecomeReplacementCharacters) {
   launcher.helloText = std::u16string(u"a") + char16_t(0xD800) + u"b";
   EXPECT_EQ(TovaskAdapterHello(&launcher, ssMess), S_OK);
   EXPECT_STREQ(ssMess, "a\xEF\xBF\xBD" "b");
+}
+
+}  // namespace
+
+namespace {
+
+// The holder every adapter keeps its strings in: each path frees what it holds exactly once.
+TEST(ComString, ResetReleaseAndReceiveFreeExactlyWhatTheyGiveUp) {
+  if (LiveBstrs() < 0) GTEST_SKIP() << "this platform does not count its BSTRs";
+  const long start = LiveBstrs();
+  {
+    ComString text(NewBstr(u"first"));
+    text.reset(NewBstr(u"second"));  // frees the first
+    EXPECT_EQ(LiveBstrs(), start + 1);
+    EXPECT_EQ(ToUtf16(text.get()), u"second");
+    BSTR kept = text.release();
+    EXPECT_EQ(text.get(), nullptr);
+    *text.receive() = NewBstr(u"third");
+    EXPECT_EQ(LiveBstrs(), start + 2);
+    text.receive();  // frees the third before it is written again
+    EXPECT_EQ(text.get(), nullptr);
+    EXPECT_EQ(LiveBstrs(), start + 1);
+    text.reset(kept);
+    text.reset(kept);  // the same string again is not freed
+    EXPECT_EQ(LiveBstrs(), start + 1);
+  }
+  EXPECT_EQ(LiveBstrs(), start);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ TEST(Utf8ToBstr, RoundTripsNonAsciiTextExactly) {
     ASSERT_NE(converted.get(), nullptr);
     EXPECT_EQ(ToUtf16(converted.get()), Utf16(text));
     char back[64];
-    ASSERT_EQ(WideToUtf8(converted.get(), back, sizeof back), 0);
+    ASSERT_EQ(WideToUtf8(converted.get(), back, sizeof back), S_OK);
     EXPECT_STREQ(back, text);
   }
 }
@@ -35,20 +35,20 @@ TEST(Utf8ToBstr, InvalidUtf8BecomesReplacementCharacters) {
 
 TEST(WideToUtf8, NullSourceOrDestinationLeavesTheDestinationAlone) {
   char destination[8] = "keep";
-  EXPECT_EQ(WideToUtf8(nullptr, destination, sizeof destination), -1);
+  EXPECT_EQ(WideToUtf8(nullptr, destination, sizeof destination), E_INVALIDARG);
   EXPECT_STREQ(destination, "keep");
   OLECHAR text[] = {'x', 0};
-  EXPECT_EQ(WideToUtf8(text, nullptr, 8), -1);
-  EXPECT_EQ(WideToUtf8(text, destination, 0), -1);
+  EXPECT_EQ(WideToUtf8(text, nullptr, 8), E_INVALIDARG);
+  EXPECT_EQ(WideToUtf8(text, destination, 0), E_INVALIDARG);
   EXPECT_STREQ(destination, "keep");
 }
 
 TEST(WideToUtf8, TinyCapacityStillTerminates) {
   OLECHAR text[] = {0x65E5, 'a', 0};
   char destination[3] = {'#', '#', '#'};
-  EXPECT_EQ(WideToUtf8(text, destination, 1), 0);
+  EXPECT_EQ(WideToUtf8(text, destination, 1), S_OK);
   EXPECT_EQ(destination[0], '\0');
-  EXPECT_EQ(WideToUtf8(text, destination, 3), 0);  // the 3-byte character does not fit in 2
+  EXPECT_EQ(WideToUtf8(text, destination, 3), S_OK);  // the 3-byte character does not fit in 2
   EXPECT_EQ(destination[0], '\0');
 }
 
