@@ -3,10 +3,20 @@
 #if defined(ZURADIDI_FAULT_INJECTION)
 #include <atomic>
 
-namespace {
-std::atomic<bool> injected[3];
-}
+#include <cstddef>
 
-bool FaultInjected(FaultPoint point) { return injected[static_cast<int>(point)].load(); }
-void SetFaultInjected(FaultPoint point, bool failing) { injected[static_cast<int>(point)].store(failing); }
+namespace {
+
+constexpr size_t kPoints = static_cast<size_t>(FaultPoint::Count);
+std::atomic<bool> injected[kPoints];
+
+bool Valid(FaultPoint point) { return static_cast<size_t>(point) < kPoints; }
+
+}  // namespace
+
+bool FaultInjected(FaultPoint point) { return Valid(point) && injected[static_cast<size_t>(point)].load(); }
+
+void SetFaultInjected(FaultPoint point, bool failing) {
+  if (Valid(point)) injected[static_cast<size_t>(point)].store(failing);
+}
 #endif

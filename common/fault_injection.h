@@ -2,7 +2,12 @@
 // build every point is a constant false and costs nothing.
 #pragma once
 
-enum class FaultPoint { RecordAllocation, RegistryGrowth, ArgumentCopy };
+enum class FaultPoint {
+  RecordAllocation,
+  RegistryGrowth,
+  ArgumentCopy,
+  Count  // not a point: how many there are
+};
 
 #if defined(ZURADIDI_FAULT_INJECTION)
 bool FaultInjected(FaultPoint point);

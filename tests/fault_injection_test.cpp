@@ -4,6 +4,8 @@
 // nothing left registered, the apartment balanced.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "common/fault_injection.h"
@@ -117,7 +119,10 @@ const Row kRows[] = {
          "put_AuthenticationTicket"),
 };
 
-class FaultInjection : public ModuleFixture {
+// Names the row in gtest's messages instead of dumping its bytes.
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+class FaultInjection : public ModuleFixture, public ::testing::WithParamInterface<Row> {
  protected:
   void inject(const Row& row, bool failing) {
     switch (row.fault) {
@@ -223,19 +228,31 @@ class FaultInjection : public ModuleFixture {
   }
 };
 
-TEST_F(FaultInjection, EveryFailurePointGivesItsDefinedAnswerAndLeavesNothingBehind) {
-  for (const Row& row : kRows) {
-    SCOPED_TRACE(row.name);
-    NPP instance = nullptr;
-    NPObject* object = nullptr;
-    run(row, instance, object);
-    if (instance) NPP_Destroy(instance, nullptr);
-    if (object) browser.releaseObject(object);
-    // The fixture's own checks for this row, then a fresh module for the next.
-    TearDown();
-    SetUp();
-    if (HasFatalFailure()) return;
-  }
+// One named result per row; the fixture's own checks then run for it: nothing
+// leaked, nothing left registered, the apartment balanced.
+TEST_P(FaultInjection, GivesItsDefinedAnswerAndLeavesNothingBehind) {
+  NPP instance = nullptr;
+  NPObject* object = nullptr;
+  run(GetParam(), instance, object);
+  if (instance) NPP_Destroy(instance, nullptr);
+  if (object) browser.releaseObject(object);
 }
+
+// "NPN_MemAlloc for Hello's text" -> "NPN_MemAlloc_for_Hello_s_text".
+std::string RowName(const ::testing::TestParamInfo<Row>& info) {
+  std::string name;
+  for (const char* c = info.param.name; *c; ++c) {
+    bool word = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+    if (word) {
+      name += *c;
+    } else if (!name.empty() && name.back() != '_') {
+      name += '_';
+    }
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFailurePoint, FaultInjection, ::testing::ValuesIn(kRows), RowName);
 
 }  // namespace

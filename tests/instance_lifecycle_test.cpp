@@ -55,7 +55,6 @@ TEST_F(Lifecycle, LinuxHostsAreAskedForWindowlessModeFirst) {
 
 TEST_F(Lifecycle, RefusedInstanceIsHandedBackWindowed) {
   registration.reset();  // the launcher is not installed
-  registration = nullptr;
   NPP instance = newInstance(NPERR_INVALID_INSTANCE_ERROR);
 #if defined(_WIN32)
   EXPECT_TRUE(browser.setValueCalls.empty());
@@ -114,7 +113,6 @@ TEST_F(Lifecycle, HttpProductPageIsBoundOnlyWhenTheBuildAllowsIt) {
 
 TEST_F(Lifecycle, WithoutLauncherNoObjectIsCreated) {
   registration.reset();  // the launcher is not installed
-  registration = nullptr;
   TraceCapture trace;
   NPP instance = newInstance(NPERR_INVALID_INSTANCE_ERROR);
   EXPECT_TRUE(trace.contains("zuradidi: new GetITovaskLauncherInstance() = NULL\n"));

@@ -106,6 +106,7 @@ const standin::Service kPlatformServices[] = {standin::Service::CoInitialize, st
                                               standin::Service::WideCharToMultiByte};
 
 const FaultPoint kFaultPoints[] = {FaultPoint::RecordAllocation, FaultPoint::RegistryGrowth, FaultPoint::ArgumentCopy};
+static_assert(sizeof(kFaultPoints) / sizeof(kFaultPoints[0]) == static_cast<size_t>(FaultPoint::Count), "every fault point");
 
 const char* const kLauncherMethods[] = {"StartGame", "HelloWorld", "Hello", "get_InstallHost", "Update",
                                         "put_AuthenticationTicket"};
@@ -237,6 +238,9 @@ std::optional<std::u16string> LauncherText(Input& in) {
   }
 }
 
+class Session;
+typedef void (Session::*Action)(Input& in);
+
 class Session {
  public:
   Session() : bstrsAtStart_(standin::LiveBstrCount()) {
@@ -288,169 +292,172 @@ class Session {
     return true;
   }
 
-  void step(Input& in) {
-    switch (in.byte() % kOpCount) {
-      case kNew: {
-        NPP instance = slot(in);
-        uint32_t before = objList.size();
-        char mimeType[] = "application/x-vnd-tovask-launcher";
-        NPError result = NPP_New(mimeType, instance, 1, 0, nullptr, nullptr, nullptr);
-        FUZZ_CHECK(result == NPERR_NO_ERROR || result == NPERR_OUT_OF_MEMORY_ERROR ||
-                   result == NPERR_INVALID_INSTANCE_ERROR);
-        uint32_t after = objList.size();
-        FUZZ_CHECK(after == before || (after == before + 1 && result == NPERR_NO_ERROR));
-        break;
-      }
-      case kDestroy: {
-        NPP instance = slot(in);
-        bool bound = objList.find(instance) != nullptr;
-        uint32_t before = objList.size();
-        NPError result = NPP_Destroy(instance, nullptr);
-        FUZZ_CHECK(result == (bound ? NPERR_NO_ERROR : NPERR_INVALID_INSTANCE_ERROR));
-        FUZZ_CHECK(objList.size() == before - (bound ? 1 : 0));
-        break;
-      }
-      case kGetValue: {
-        NPP instance = slot(in);
-        uint8_t choice = in.byte();
-        static const int kVariables[] = {NPPVpluginNameString, NPPVpluginDescriptionString,
-                                         NPPVpluginNeedsXEmbed, NPPVpluginScriptableNPObject};
-        int variable = choice < 192 ? Pick(kVariables, choice) : static_cast<int>(in.u32());
-        bool bound = objList.find(instance) != nullptr;
-        union {
-          void* pointer;
-          unsigned char raw[16];
-        } value;
-        std::memset(value.raw, 0xA5, sizeof value.raw);
-        bool served = variable == NPPVpluginNameString || variable == NPPVpluginDescriptionString ||
-                      variable == NPPVpluginNeedsXEmbed || variable == NPPVpluginScriptableNPObject;
-        if ((choice & 0x30) == 0x30) {
-          NPError result = NPP_GetValue(instance, static_cast<NPPVariable>(variable), nullptr);
-          FUZZ_CHECK(result == (served ? NPERR_INVALID_PARAM : NPERR_GENERIC_ERROR));
-          break;
-        }
-        NPError result = NPP_GetValue(instance, static_cast<NPPVariable>(variable), &value);
-        if (variable == NPPVpluginScriptableNPObject) {
-          if (result == NPERR_NO_ERROR) {
-            auto* object = static_cast<NPObject*>(value.pointer);
-            FUZZ_CHECK(bound && object && object->_class == &npcRefObject);
-            held_.push_back(object);
-          }
-        } else if (variable == NPPVpluginNeedsXEmbed) {
-          FUZZ_CHECK(result == NPERR_NO_ERROR && value.raw[0] == 0 && value.raw[1] == 0xA5);
-        } else if (variable == NPPVpluginNameString || variable == NPPVpluginDescriptionString) {
-          FUZZ_CHECK(result == NPERR_NO_ERROR && value.pointer);
-        } else {
-          FUZZ_CHECK(result == NPERR_GENERIC_ERROR && value.raw[0] == 0xA5 && value.raw[15] == 0xA5);
-        }
-        break;
-      }
-      case kReleaseHeld: {
-        uint8_t choice = in.byte();
-        if (!held_.empty()) {
-          size_t index = choice % held_.size();
-          browser_.releaseObject(held_[index]);
-          held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(index));
-        }
-        break;
-      }
-      case kInvoke: invoke(in); break;
-      case kOtherEntry: otherEntry(in); break;
-      case kSetHost: {
-        uint8_t mode = in.byte();
-        const std::string& known = Pick(kHosts, in.byte());
-        switch (mode % 4) {
-          case 0: browser_.setHost(known); break;
-          case 1: browser_.setHost(known + in.bytes()); break;
-          case 2: browser_.setHost(in.bytes() + known); break;
-          default: browser_.setHost(in.bytes()); break;
-        }
-        break;
-      }
-      case kSetOrigin: {
-        uint8_t mode = in.byte();
-        switch (mode % 5) {
-          case 0: browser_.setDocumentOrigin(std::nullopt); break;
-          case 1: browser_.setDocumentOrigin("https://" + Pick(kHosts, in.byte())); break;
-          case 2: browser_.setDocumentOrigin("http://" + Pick(kHosts, in.byte())); break;
-          case 3: browser_.setDocumentOrigin(in.bytes()); break;
-          default: browser_.setProtocol(Pick(kProtocols, in.byte())); break;
-        }
-        break;
-      }
-      case kSetNonStringHost: {
-        uint8_t which = in.byte();
-        NPVariant value = FakeBrowser::int32Value(static_cast<int32_t>(in.u32()));
-        static const NPVariantType kKinds[] = {NPVariantType_Void, NPVariantType_Null, NPVariantType_Bool,
-                                               NPVariantType_Int32, NPVariantType_Double};
-        value.type = Pick(kKinds, which >> 1);
-        if (value.type == NPVariantType_Bool) value.value.boolValue = true;
-        if (which & 1) {
-          browser_.setLocationValue(value);
-        } else {
-          browser_.setHostValue(value);
-        }
-        break;
-      }
-      case kBrowserFailing: {
-        uint8_t choice = in.byte();
-        browser_.setFailing(Pick(kServices, choice >> 1), choice & 1);
-        break;
-      }
-      case kRemoveService: browser_.removeService(Pick(kServices, in.byte())); break;
-      case kModuleFault: {
-        uint8_t choice = in.byte();
-        SetFaultInjected(Pick(kFaultPoints, choice >> 1), choice & 1);
-        break;
-      }
-      case kPlatformFault: {
-        uint8_t choice = in.byte();
-        standin::SetServiceFailing(Pick(kPlatformServices, choice >> 1), choice & 1);
-        break;
-      }
-      case kLauncherStatus: {
-        FakeLauncher* target = launcher(in);
-        const char* method = Pick(kLauncherMethods, in.byte());
-        uint8_t choice = in.byte();
-        HRESULT status = choice < 224 ? Pick(kStatuses, choice) : static_cast<HRESULT>(in.u32());
-        if (target) target->status[method] = status;
-        break;
-      }
-      case kLauncherText: {
-        FakeLauncher* target = launcher(in);
-        bool hello = in.byte() & 1;
-        std::optional<std::u16string> text = LauncherText(in);
-        if (target) (hello ? target->helloText : target->installHostText) = std::move(text);
-        break;
-      }
-      case kTraceListener: SetDebugTraceListener((in.byte() & 1) ? ReadTraceLine : nullptr); break;
-      case kReinitialize:
-        FUZZ_CHECK(ModuleShutdown() == NPERR_NO_ERROR);
-        FUZZ_CHECK(ModuleInitialize(browser_.table()) == NPERR_NO_ERROR);
-        break;
-      case kInstallLauncher:
-        // Uninstalled only when nothing holds one of its launchers, as an uninstaller would.
-        if (!registration_) {
-          registration_ = std::make_unique<FakeLauncherRegistration>();
-        } else if (launchersReleased()) {
-          registration_.reset();
-        }
-        break;
-      case kOtherCallbacks: {
-        NPPluginFuncs funcs;
-        std::memset(&funcs, 0, sizeof funcs);
-        FUZZ_CHECK(ModuleGetEntryPoints(&funcs) == NPERR_NO_ERROR);
-        NPP instance = slot(in);
-        FUZZ_CHECK(funcs.setwindow(instance, nullptr) == NPERR_NO_ERROR);
-        FUZZ_CHECK(funcs.event(instance, nullptr) == 0);
-        char mimeType[] = "application/x-vnd-tovask-launcher";
-        uint16_t streamType = 0xA5A5;
-        FUZZ_CHECK(funcs.newstream(instance, mimeType, nullptr, 0, &streamType) == NPERR_GENERIC_ERROR);
-        FUZZ_CHECK(streamType == 0xA5A5);
-        FUZZ_CHECK(ModuleGetMIMEDescription() != nullptr);
-        break;
-      }
+  void step(Input& in) { (this->*kActions[in.byte() % kOpCount])(in); }
+
+  void onNew(Input& in) {
+    NPP instance = slot(in);
+    uint32_t before = objList.size();
+    char mimeType[] = "application/x-vnd-tovask-launcher";
+    NPError result = NPP_New(mimeType, instance, 1, 0, nullptr, nullptr, nullptr);
+    FUZZ_CHECK(result == NPERR_NO_ERROR || result == NPERR_OUT_OF_MEMORY_ERROR ||
+               result == NPERR_INVALID_INSTANCE_ERROR);
+    uint32_t after = objList.size();
+    FUZZ_CHECK(after == before || (after == before + 1 && result == NPERR_NO_ERROR));
+  }
+
+  void onDestroy(Input& in) {
+    NPP instance = slot(in);
+    bool bound = objList.find(instance) != nullptr;
+    uint32_t before = objList.size();
+    NPError result = NPP_Destroy(instance, nullptr);
+    FUZZ_CHECK(result == (bound ? NPERR_NO_ERROR : NPERR_INVALID_INSTANCE_ERROR));
+    FUZZ_CHECK(objList.size() == before - (bound ? 1 : 0));
+  }
+
+  void onGetValue(Input& in) {
+    NPP instance = slot(in);
+    uint8_t choice = in.byte();
+    static const int kVariables[] = {NPPVpluginNameString, NPPVpluginDescriptionString,
+                                     NPPVpluginNeedsXEmbed, NPPVpluginScriptableNPObject};
+    int variable = choice < 192 ? Pick(kVariables, choice) : static_cast<int>(in.u32());
+    bool bound = objList.find(instance) != nullptr;
+    union {
+      void* pointer;
+      unsigned char raw[16];
+    } value;
+    std::memset(value.raw, 0xA5, sizeof value.raw);
+    bool served = variable == NPPVpluginNameString || variable == NPPVpluginDescriptionString ||
+                  variable == NPPVpluginNeedsXEmbed || variable == NPPVpluginScriptableNPObject;
+    if ((choice & 0x30) == 0x30) {
+      NPError result = NPP_GetValue(instance, static_cast<NPPVariable>(variable), nullptr);
+      FUZZ_CHECK(result == (served ? NPERR_INVALID_PARAM : NPERR_GENERIC_ERROR));
+      return;
     }
+    NPError result = NPP_GetValue(instance, static_cast<NPPVariable>(variable), &value);
+    if (variable == NPPVpluginScriptableNPObject) {
+      if (result == NPERR_NO_ERROR) {
+        auto* object = static_cast<NPObject*>(value.pointer);
+        FUZZ_CHECK(bound && object && object->_class == &npcRefObject);
+        held_.push_back(object);
+      }
+    } else if (variable == NPPVpluginNeedsXEmbed) {
+      FUZZ_CHECK(result == NPERR_NO_ERROR && value.raw[0] == 0 && value.raw[1] == 0xA5);
+    } else if (variable == NPPVpluginNameString || variable == NPPVpluginDescriptionString) {
+      FUZZ_CHECK(result == NPERR_NO_ERROR && value.pointer);
+    } else {
+      FUZZ_CHECK(result == NPERR_GENERIC_ERROR && value.raw[0] == 0xA5 && value.raw[15] == 0xA5);
+    }
+  }
+
+  void onReleaseHeld(Input& in) {
+    uint8_t choice = in.byte();
+    if (!held_.empty()) {
+      size_t index = choice % held_.size();
+      browser_.releaseObject(held_[index]);
+      held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+  }
+
+  void onSetHost(Input& in) {
+    uint8_t mode = in.byte();
+    const std::string& known = Pick(kHosts, in.byte());
+    switch (mode % 4) {
+      case 0: browser_.setHost(known); break;
+      case 1: browser_.setHost(known + in.bytes()); break;
+      case 2: browser_.setHost(in.bytes() + known); break;
+      default: browser_.setHost(in.bytes()); break;
+    }
+  }
+
+  void onSetOrigin(Input& in) {
+    uint8_t mode = in.byte();
+    switch (mode % 5) {
+      case 0: browser_.setDocumentOrigin(std::nullopt); break;
+      case 1: browser_.setDocumentOrigin("https://" + Pick(kHosts, in.byte())); break;
+      case 2: browser_.setDocumentOrigin("http://" + Pick(kHosts, in.byte())); break;
+      case 3: browser_.setDocumentOrigin(in.bytes()); break;
+      default: browser_.setProtocol(Pick(kProtocols, in.byte())); break;
+    }
+  }
+
+  void onSetNonStringHost(Input& in) {
+    uint8_t which = in.byte();
+    NPVariant value = FakeBrowser::int32Value(static_cast<int32_t>(in.u32()));
+    static const NPVariantType kKinds[] = {NPVariantType_Void, NPVariantType_Null, NPVariantType_Bool,
+                                           NPVariantType_Int32, NPVariantType_Double};
+    value.type = Pick(kKinds, which >> 1);
+    if (value.type == NPVariantType_Bool) value.value.boolValue = true;
+    if (which & 1) {
+      browser_.setLocationValue(value);
+    } else {
+      browser_.setHostValue(value);
+    }
+  }
+
+  void onBrowserFailing(Input& in) {
+    uint8_t choice = in.byte();
+    browser_.setFailing(Pick(kServices, choice >> 1), choice & 1);
+  }
+
+  void onRemoveService(Input& in) {
+    browser_.removeService(Pick(kServices, in.byte()));
+  }
+
+  void onModuleFault(Input& in) {
+    uint8_t choice = in.byte();
+    SetFaultInjected(Pick(kFaultPoints, choice >> 1), choice & 1);
+  }
+
+  void onPlatformFault(Input& in) {
+    uint8_t choice = in.byte();
+    standin::SetServiceFailing(Pick(kPlatformServices, choice >> 1), choice & 1);
+  }
+
+  void onLauncherStatus(Input& in) {
+    FakeLauncher* target = launcher(in);
+    const char* method = Pick(kLauncherMethods, in.byte());
+    uint8_t choice = in.byte();
+    HRESULT status = choice < 224 ? Pick(kStatuses, choice) : static_cast<HRESULT>(in.u32());
+    if (target) target->status[method] = status;
+  }
+
+  void onLauncherText(Input& in) {
+    FakeLauncher* target = launcher(in);
+    bool hello = in.byte() & 1;
+    std::optional<std::u16string> text = LauncherText(in);
+    if (target) (hello ? target->helloText : target->installHostText) = std::move(text);
+  }
+
+  void onTraceListener(Input& in) {
+    SetDebugTraceListener((in.byte() & 1) ? ReadTraceLine : nullptr);
+  }
+
+  void onReinitialize(Input& in) {
+    FUZZ_CHECK(ModuleShutdown() == NPERR_NO_ERROR);
+    FUZZ_CHECK(ModuleInitialize(browser_.table()) == NPERR_NO_ERROR);
+  }
+
+  void onInstallLauncher(Input& in) {
+    // Uninstalled only when nothing holds one of its launchers, as an uninstaller would.
+    if (!registration_) {
+      registration_ = std::make_unique<FakeLauncherRegistration>();
+    } else if (launchersReleased()) {
+      registration_.reset();
+    }
+  }
+
+  void onOtherCallbacks(Input& in) {
+    NPPluginFuncs funcs;
+    std::memset(&funcs, 0, sizeof funcs);
+    FUZZ_CHECK(ModuleGetEntryPoints(&funcs) == NPERR_NO_ERROR);
+    NPP instance = slot(in);
+    FUZZ_CHECK(funcs.setwindow(instance, nullptr) == NPERR_NO_ERROR);
+    FUZZ_CHECK(funcs.event(instance, nullptr) == 0);
+    char mimeType[] = "application/x-vnd-tovask-launcher";
+    uint16_t streamType = 0xA5A5;
+    FUZZ_CHECK(funcs.newstream(instance, mimeType, nullptr, 0, &streamType) == NPERR_GENERIC_ERROR);
+    FUZZ_CHECK(streamType == 0xA5A5);
+    FUZZ_CHECK(ModuleGetMIMEDescription() != nullptr);
   }
 
   void invoke(Input& in) {
@@ -547,7 +554,34 @@ class Session {
   std::vector<NPP> slots_;
   std::vector<NPObject*> held_;  // one page reference each
   long bstrsAtStart_;
+
+ public:
+  // One action per Op, in the Op enum's order.
+  static const Action kActions[];
 };
+
+const Action Session::kActions[] = {
+    &Session::onNew,  // kNew
+    &Session::onDestroy,  // kDestroy
+    &Session::onGetValue,  // kGetValue
+    &Session::onReleaseHeld,  // kReleaseHeld
+    &Session::invoke,  // kInvoke
+    &Session::otherEntry,  // kOtherEntry
+    &Session::onSetHost,  // kSetHost
+    &Session::onSetNonStringHost,  // kSetNonStringHost
+    &Session::onBrowserFailing,  // kBrowserFailing
+    &Session::onRemoveService,  // kRemoveService
+    &Session::onModuleFault,  // kModuleFault
+    &Session::onPlatformFault,  // kPlatformFault
+    &Session::onLauncherStatus,  // kLauncherStatus
+    &Session::onLauncherText,  // kLauncherText
+    &Session::onTraceListener,  // kTraceListener
+    &Session::onReinitialize,  // kReinitialize
+    &Session::onInstallLauncher,  // kInstallLauncher
+    &Session::onOtherCallbacks,  // kOtherCallbacks
+    &Session::onSetOrigin,  // kSetOrigin
+};
+static_assert(sizeof(Session::kActions) / sizeof(Session::kActions[0]) == kOpCount, "one action per Op");
 
 }  // namespace
 

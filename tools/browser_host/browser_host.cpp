@@ -37,8 +37,8 @@ namespace {
 
 enum ExitStatus { kPass = 0, kFail = 1, kTimeout = 2, kLoadFailed = 3, kUsage = 4 };
 
-// The page's own output and the plug-in's printf share stdout, so both go
-// through C stdio and are flushed per line to keep their order in a log.
+// The page's output, one line per message (newlines escaped) and flushed at
+// once, so that a runner reading it sees every line even if the page hangs.
 void printLine(const QString& line) {
     QString oneLine = line;
     oneLine.replace(QLatin1Char('\n'), QLatin1String("\\n"));
