@@ -10,9 +10,11 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+// windows.h first: the COM and OLE headers build on it.
 #include <windows.h>
-#include <objbase.h>
+
 #include <oaidl.h>
+#include <objbase.h>
 #include <oleauto.h>
 #else
 #include "platform/standin/win_api.h"

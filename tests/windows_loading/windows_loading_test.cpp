@@ -5,7 +5,9 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// windows.h first: objbase.h builds on it.
 #include <windows.h>
+
 #include <objbase.h>
 
 #include <gtest/gtest.h>
