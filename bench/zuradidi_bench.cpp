@@ -16,9 +16,9 @@
 
 #include "common/debug_trace.h"
 #include "launcher/launcher.h"
+#include "plugin/instance_callbacks.h"
 #include "plugin/module_entry.h"
 #include "registry/instance_registry.h"
-#include "plugin/instance_callbacks.h"
 #include "script/scriptable_object.h"
 #include "tests/support/fake_browser.h"
 #include "tests/support/fake_launcher.h"
@@ -73,7 +73,9 @@ const Method kMethods[] = {
     {"StartGame",
      {"game", "\xC3\xA9t\xC3\xA9"},
      [](ITovaskLauncher* l, LauncherMessage&) { return TovaskAdapterStartGame(l, "game", "\xC3\xA9t\xC3\xA9"); }},
-    {"Get_InstallHost", {}, [](ITovaskLauncher* l, LauncherMessage& text) { return TovaskAdapterGet_InstallHost(l, text); }},
+    {"Get_InstallHost",
+     {},
+     [](ITovaskLauncher* l, LauncherMessage& text) { return TovaskAdapterGet_InstallHost(l, text); }},
     {"Update", {}, [](ITovaskLauncher* l, LauncherMessage&) { return TovaskAdapterUpdate(l); }},
     {"Put_AuthenticationTicket",
      {"ticket"},

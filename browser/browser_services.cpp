@@ -8,9 +8,9 @@ NPNetscapeFuncs* npnfuncs = nullptr;
 
 // A slot counts only when the browser's table is long enough to hold it and
 // fills it: older browsers pass shorter tables.
-#define BROWSER_SERVICE(slot)                                                                 \
+#define BROWSER_SERVICE(slot)                                                               \
   ((npnfuncs && offsetof(NPNetscapeFuncs, slot) + sizeof(npnfuncs->slot) <= npnfuncs->size) \
-       ? npnfuncs->slot                                                                       \
+       ? npnfuncs->slot                                                                     \
        : decltype(npnfuncs->slot)(nullptr))
 
 NPError NPN_GetValue(NPP instance, NPNVariable variable, void* value) {

@@ -23,8 +23,7 @@ void ReceiveText(LauncherMessage& ssMess, BSTR text) {
 
 typedef HRESULT (STDMETHODCALLTYPE ITovaskLauncher::*TextMethod)(BSTR*);
 
-int32_t CallTextMethod(ITovaskLauncher* launcher, TextMethod method, LauncherMessage& ssMess,
-                       const char* errorText) {
+int32_t CallTextMethod(ITovaskLauncher* launcher, TextMethod method, LauncherMessage& ssMess, const char* errorText) {
   ComString text;
   HRESULT hr = (launcher->*method)(text.receive());
   if (FAILED(hr)) {

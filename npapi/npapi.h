@@ -94,8 +94,8 @@ typedef NPObject* (*NPAllocateFunctionPtr)(NPP npp, NPClass* aClass);
 typedef void (*NPDeallocateFunctionPtr)(NPObject* npobj);
 typedef void (*NPInvalidateFunctionPtr)(NPObject* npobj);
 typedef bool (*NPHasMethodFunctionPtr)(NPObject* npobj, NPIdentifier name);
-typedef bool (*NPInvokeFunctionPtr)(NPObject* npobj, NPIdentifier name, const NPVariant* args,
-                                    uint32_t argCount, NPVariant* result);
+typedef bool (*NPInvokeFunctionPtr)(NPObject* npobj, NPIdentifier name, const NPVariant* args, uint32_t argCount,
+                                    NPVariant* result);
 typedef bool (*NPInvokeDefaultFunctionPtr)(NPObject* npobj, const NPVariant* args, uint32_t argCount,
                                            NPVariant* result);
 typedef bool (*NPHasPropertyFunctionPtr)(NPObject* npobj, NPIdentifier name);
@@ -103,8 +103,7 @@ typedef bool (*NPGetPropertyFunctionPtr)(NPObject* npobj, NPIdentifier name, NPV
 typedef bool (*NPSetPropertyFunctionPtr)(NPObject* npobj, NPIdentifier name, const NPVariant* value);
 typedef bool (*NPRemovePropertyFunctionPtr)(NPObject* npobj, NPIdentifier name);
 typedef bool (*NPEnumerationFunctionPtr)(NPObject* npobj, NPIdentifier** value, uint32_t* count);
-typedef bool (*NPConstructFunctionPtr)(NPObject* npobj, const NPVariant* args, uint32_t argCount,
-                                       NPVariant* result);
+typedef bool (*NPConstructFunctionPtr)(NPObject* npobj, const NPVariant* args, uint32_t argCount, NPVariant* result);
 
 #define NP_CLASS_STRUCT_VERSION 3
 
@@ -131,8 +130,8 @@ struct NPObject {
 
 // ---- Plug-in callbacks (the plug-in's table) ---------------------------------
 
-typedef NPError (*NPP_NewProcPtr)(NPMIMEType pluginType, NPP instance, uint16_t mode, int16_t argc,
-                                  char* argn[], char* argv[], void* saved);
+typedef NPError (*NPP_NewProcPtr)(NPMIMEType pluginType, NPP instance, uint16_t mode, int16_t argc, char* argn[],
+                                  char* argv[], void* saved);
 typedef NPError (*NPP_DestroyProcPtr)(NPP instance, void** save);
 typedef NPError (*NPP_SetWindowProcPtr)(NPP instance, void* window);
 typedef NPError (*NPP_GetValueProcPtr)(NPP instance, NPPVariable variable, void* value);
@@ -175,8 +174,7 @@ typedef NPError (*NPN_SetValueProcPtr)(NPP instance, NPPVariable variable, void*
 typedef void* (*NPN_MemAllocProcPtr)(uint32_t size);
 typedef void (*NPN_MemFreeProcPtr)(void* ptr);
 typedef NPIdentifier (*NPN_GetStringIdentifierProcPtr)(const NPUTF8* name);
-typedef void (*NPN_GetStringIdentifiersProcPtr)(const NPUTF8** names, int32_t nameCount,
-                                                NPIdentifier* identifiers);
+typedef void (*NPN_GetStringIdentifiersProcPtr)(const NPUTF8** names, int32_t nameCount, NPIdentifier* identifiers);
 typedef NPIdentifier (*NPN_GetIntIdentifierProcPtr)(int32_t intid);
 typedef bool (*NPN_IdentifierIsStringProcPtr)(NPIdentifier identifier);
 typedef NPUTF8* (*NPN_UTF8FromIdentifierProcPtr)(NPIdentifier identifier);
@@ -190,8 +188,7 @@ typedef bool (*NPN_InvokeDefaultProcPtr)(NPP npp, NPObject* obj, const NPVariant
                                          NPVariant* result);
 typedef bool (*NPN_EvaluateProcPtr)(NPP npp, NPObject* obj, NPString* script, NPVariant* result);
 typedef bool (*NPN_GetPropertyProcPtr)(NPP npp, NPObject* obj, NPIdentifier propertyName, NPVariant* result);
-typedef bool (*NPN_SetPropertyProcPtr)(NPP npp, NPObject* obj, NPIdentifier propertyName,
-                                       const NPVariant* value);
+typedef bool (*NPN_SetPropertyProcPtr)(NPP npp, NPObject* obj, NPIdentifier propertyName, const NPVariant* value);
 typedef bool (*NPN_RemovePropertyProcPtr)(NPP npp, NPObject* obj, NPIdentifier propertyName);
 typedef bool (*NPN_HasPropertyProcPtr)(NPP npp, NPObject* obj, NPIdentifier propertyName);
 typedef bool (*NPN_HasMethodProcPtr)(NPP npp, NPObject* obj, NPIdentifier propertyName);

@@ -3,16 +3,16 @@
 #include <cstdlib>
 #include <memory>
 
+#include "browser/browser_services.h"
+#include "browser/browser_table.h"
 #include "common/build_config.h"
 #include "common/debug_trace.h"
 #include "common/fault_injection.h"
-#include "browser/browser_services.h"
 #include "plugin/identity.h"
-#include "registry/instance_registry.h"
 #include "plugin/instance_callbacks.h"
 #include "plugin/site_lock.h"
-#include "browser/browser_table.h"
 #include "plugin/window_mode.h"
+#include "registry/instance_registry.h"
 #include "script/scriptable_object.h"
 
 namespace {
@@ -83,8 +83,7 @@ NewResult NewInstance(NPP instance) {
     return {NPERR_INVALID_INSTANCE_ERROR, Outcome::Refused};
   }
   switch (objList.addCreated(ticket.get(), record.get())) {
-    case InstanceList::Added::Yes:
-      break;
+    case InstanceList::Added::Yes: break;
     case InstanceList::Added::Abandoned:
       // A later instance at the same address must not inherit this launcher.
       DebugTrace("zuradidi: new instance destroyed while being created\n");
@@ -168,9 +167,7 @@ NPError NPP_GetValue(NPP instance, NPPVariable variable, void* value) {
       *static_cast<NPObject**>(value) = object;
       return NPERR_NO_ERROR;
     }
-    default:
-      DebugTrace("zuradidi: getvalue - default\n");
-      return NPERR_GENERIC_ERROR;
+    default: DebugTrace("zuradidi: getvalue - default\n"); return NPERR_GENERIC_ERROR;
   }
 }
 

@@ -1,10 +1,10 @@
 #include "plugin/module_entry.h"
 
+#include "browser/browser_table.h"
 #include "common/debug_trace.h"
 #include "launcher/launcher.h"
 #include "plugin/identity.h"
 #include "plugin/instance_callbacks.h"
-#include "browser/browser_table.h"
 
 // Only these six callbacks and the version are ours to write; every other field,
 // size included, stays as the browser passed it.

@@ -4,8 +4,8 @@
 // over plain http may be anyone's who sits on the network path.
 #include <cstring>
 
-#include "common/debug_trace.h"
 #include "browser/browser_services.h"
+#include "common/debug_trace.h"
 #include "plugin/site_lock.h"
 
 namespace {
@@ -50,8 +50,7 @@ bool BoundedLength(const char* text, size_t bound, size_t& length) {
 }
 
 bool IsSchemeCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
-         c == '.';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
 // Anything that a serialised host and port never hold: a path, query, fragment,
@@ -74,9 +73,10 @@ bool ServedOrigin(const char* origin, bool allowHttp, const char* productDomain)
     return false;
   }
   bool within = HostIsWithinDomain(parts.host, parts.hostLength, productDomain);
-  DebugTraceFormat(line, sizeof line,
-                   within ? "document origin host is within domain=%s\n" : "document origin host is NOT within domain=%s\n",
-                   productDomain);
+  DebugTraceFormat(
+      line, sizeof line,
+      within ? "document origin host is within domain=%s\n" : "document origin host is NOT within domain=%s\n",
+      productDomain);
   return within;
 }
 

@@ -6,6 +6,6 @@
 
 struct NP_TOVASK_INSTANCE {
   NPP instance;
-  NPObject* so;                // one reference, owned by the record
-  ITovaskLauncher* launcher;   // one reference, owned by the record
+  NPObject* so;               // one reference, owned by the record
+  ITovaskLauncher* launcher;  // one reference, owned by the record
 };

@@ -1,7 +1,7 @@
 #include <new>
 
-#include "common/fault_injection.h"
 #include "browser/browser_services.h"
+#include "common/fault_injection.h"
 #include "registry/instance_registry.h"
 
 InstanceList objList;

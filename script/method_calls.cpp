@@ -81,12 +81,9 @@ bool CallForText(const ScriptMethod& method, NPObject* object, NPVariant* result
 bool CallScriptMethod(const ScriptMethod& method, NPObject* object, const NPVariant* args, uint32_t argCount,
                       NPVariant* result) {
   switch (method.shape) {
-    case MethodShape::Status:
-      return CallForStatus(method, object, result);
-    case MethodShape::StringsStatus:
-      return CallWithStrings(method, object, args, argCount, result);
-    case MethodShape::Text:
-      return CallForText(method, object, result);
+    case MethodShape::Status: return CallForStatus(method, object, result);
+    case MethodShape::StringsStatus: return CallWithStrings(method, object, args, argCount, result);
+    case MethodShape::Text: return CallForText(method, object, result);
   }
   return false;
 }

@@ -2,8 +2,8 @@
 // their callers do the work.
 #include <cstring>
 
-#include "common/debug_trace.h"
 #include "browser/browser_services.h"
+#include "common/debug_trace.h"
 #include "script/script_methods.h"
 #include "script/scriptable_object.h"
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/fault_injection.h"
 #include "browser/browser_services.h"
+#include "common/fault_injection.h"
 
 void SetInt32Result(NPVariant* result, int32_t value) {
   result->type = NPVariantType_Int32;

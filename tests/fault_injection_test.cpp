@@ -105,8 +105,7 @@ const Row kRows[] = {
     Call("BSTR for StartGame's arguments", Fault::BstrAllocation, "StartGame", Int(E_OUTOFMEMORY), nullptr),
     Call("BSTR for the ticket", Fault::BstrAllocation, "Put_AuthenticationTicket", Int(E_OUTOFMEMORY), nullptr),
     Call("UTF-8 to UTF-16 of StartGame's arguments", Fault::Utf8ToUtf16, "StartGame", Int(E_INVALIDARG), nullptr),
-    Call("UTF-8 to UTF-16 of the ticket", Fault::Utf8ToUtf16, "Put_AuthenticationTicket", Int(E_INVALIDARG),
-         nullptr),
+    Call("UTF-8 to UTF-16 of the ticket", Fault::Utf8ToUtf16, "Put_AuthenticationTicket", Int(E_INVALIDARG), nullptr),
     Call("UTF-16 to UTF-8 of Hello's text", Fault::Utf16ToUtf8, "Hello", Text(""), "Hello"),
     Call("UTF-16 to UTF-8 of the install host", Fault::Utf16ToUtf8, "Get_InstallHost", Text(""), "get_InstallHost"),
 #endif

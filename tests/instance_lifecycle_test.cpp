@@ -24,22 +24,22 @@ TEST_F(Lifecycle, ProductPageGetsItsOwnLauncherAndObject) {
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->so->_class, &npcRefObject);
   EXPECT_EQ(browser.referenceCount(record->so), 1);
-  EXPECT_EQ(trace.lines(),
-            (std::vector<std::string>{
-                "zuradidi: new\n", "location.host is within domain=tovask.com\n",
-                Formatted("zuradidi: new instance : NPP instance=%p NPObject *obj=%p  ITovaskLauncher=%p\n",
-                          static_cast<void*>(instance), static_cast<void*>(record->so),
-                          static_cast<void*>(record->launcher)),
-                Formatted("zuradidi: new instance : ITovaskLauncher=objList.find(object->so)=%p\n",
-                          static_cast<void*>(record->launcher)),
-                "zuradidi: new instance : objList.size()=1\n"}));
+  EXPECT_EQ(
+      trace.lines(),
+      (std::vector<std::string>{
+          "zuradidi: new\n", "location.host is within domain=tovask.com\n",
+          Formatted("zuradidi: new instance : NPP instance=%p NPObject *obj=%p  ITovaskLauncher=%p\n",
+                    static_cast<void*>(instance), static_cast<void*>(record->so), static_cast<void*>(record->launcher)),
+          Formatted("zuradidi: new instance : ITovaskLauncher=objList.find(object->so)=%p\n",
+                    static_cast<void*>(record->launcher)),
+          "zuradidi: new instance : objList.size()=1\n"}));
   trace.clear();
   EXPECT_EQ(NPP_Destroy(instance, nullptr), NPERR_NO_ERROR);
   EXPECT_EQ(launcher().references, 0u);
-  EXPECT_EQ(trace.lines(), (std::vector<std::string>{
-                               "zuradidi: destroy\n",
-                               Formatted("zuradidi: destroy : NPP instance=%p \n objList.size()=%d\n",
-                                         static_cast<void*>(instance), 0)}));
+  EXPECT_EQ(trace.lines(),
+            (std::vector<std::string>{"zuradidi: destroy\n",
+                                      Formatted("zuradidi: destroy : NPP instance=%p \n objList.size()=%d\n",
+                                                static_cast<void*>(instance), 0)}));
 }
 
 TEST_F(Lifecycle, LinuxHostsAreAskedForWindowlessModeFirst) {
@@ -161,8 +161,8 @@ TEST_F(Lifecycle, TwoInstancesEachHaveTheirOwnLauncherAndObject) {
   EXPECT_EQ(objList.find(secondObject), static_cast<ITovaskLauncher*>(&launcher(1)));
   trace.clear();
   NPP_Destroy(first, nullptr);
-  EXPECT_EQ(trace.lines().back(), Formatted("zuradidi: destroy : NPP instance=%p \n objList.size()=%d\n",
-                                            static_cast<void*>(first), 1));
+  EXPECT_EQ(trace.lines().back(),
+            Formatted("zuradidi: destroy : NPP instance=%p \n objList.size()=%d\n", static_cast<void*>(first), 1));
   EXPECT_EQ(launcher(0).references, 0u);
   EXPECT_EQ(launcher(1).references, 1u);
   NPP_Destroy(second, nullptr);
@@ -199,8 +199,8 @@ TEST_F(Lifecycle, GetValueServesOnlyItsVariables) {
     EXPECT_EQ(value, reinterpret_cast<void*>(0x5));
     EXPECT_EQ(trace.lines(), std::vector<std::string>{"zuradidi: getvalue - default\n"});
   }
-  for (NPPVariable served : {NPPVpluginNameString, NPPVpluginDescriptionString, NPPVpluginNeedsXEmbed,
-                             NPPVpluginScriptableNPObject}) {
+  for (NPPVariable served :
+       {NPPVpluginNameString, NPPVpluginDescriptionString, NPPVpluginNeedsXEmbed, NPPVpluginScriptableNPObject}) {
     EXPECT_EQ(NPP_GetValue(instance, served, nullptr), NPERR_INVALID_PARAM) << "no place to write the answer";
   }
   unsigned char xembed[2] = {0xEE, 0xEE};

@@ -130,7 +130,9 @@ TEST_F(Adapters, LongTextFillsTheBufferExactlyOrIsCutAtACharacterBoundary) {
 TEST_F(Adapters, UnpairedSurrogatesBecomeReplacementCharacters) {
   launcher.helloText = std::u16string(u"a") + char16_t(0xD800) + u"b";
   EXPECT_EQ(TovaskAdapterHello(&launcher, ssMess), S_OK);
-  EXPECT_STREQ(ssMess, "a\xEF\xBF\xBD" "b");
+  EXPECT_STREQ(ssMess,
+               "a\xEF\xBF\xBD"
+               "b");
 }
 
 }  // namespace

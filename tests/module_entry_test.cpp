@@ -3,11 +3,11 @@
 
 #include <cstring>
 
+#include "browser/browser_table.h"
 #include "launcher/launcher.h"
 #include "plugin/identity.h"
-#include "plugin/module_entry.h"
 #include "plugin/instance_callbacks.h"
-#include "browser/browser_table.h"
+#include "plugin/module_entry.h"
 #include "tests/support/fake_browser.h"
 #include "tests/support/platform_probe.h"
 #include "tests/support/trace_capture.h"
@@ -61,8 +61,8 @@ TEST(Initialize, AcceptsEveryMinorVersionAndRefusesOtherMajors) {
     uint16_t version;
     NPError result;
   };
-  for (Case c : {Case{0x00FF, NPERR_NO_ERROR}, Case{0x0000, NPERR_NO_ERROR}, Case{0x0100, NPERR_INCOMPATIBLE_VERSION_ERROR},
-                 Case{0xFF1B, NPERR_INCOMPATIBLE_VERSION_ERROR}}) {
+  for (Case c : {Case{0x00FF, NPERR_NO_ERROR}, Case{0x0000, NPERR_NO_ERROR},
+                 Case{0x0100, NPERR_INCOMPATIBLE_VERSION_ERROR}, Case{0xFF1B, NPERR_INCOMPATIBLE_VERSION_ERROR}}) {
     SCOPED_TRACE(c.version);
     NPNetscapeFuncs table = *earlier.table();
     table.version = c.version;

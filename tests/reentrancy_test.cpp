@@ -32,7 +32,7 @@ class Reentrancy : public ModuleFixture {
     for (const char* text : method.args) args.push_back(FakeBrowser::stringValue(text));
     NPVariant result;
     EXPECT_TRUE(browser.invoke(object, method.script, args, &result)) << method.script;
-    std::string seen = result.type == NPVariantType_String ? FakeBrowser::text(result)
+    std::string seen = result.type == NPVariantType_String  ? FakeBrowser::text(result)
                        : result.type == NPVariantType_Int32 ? std::to_string(result.value.intValue)
                                                             : "?";
     browser.releaseVariant(&result);

@@ -54,7 +54,8 @@ TEST_F(ScriptCalls, EachMethodReachesItsLauncherMethod) {
   launcher().status["put_AuthenticationTicket"] = 14;
   EXPECT_EQ(callForInt("HelloWorld"), 11);
   EXPECT_EQ(callForInt("Update"), 12);
-  EXPECT_EQ(callForInt("StartGame", {FakeBrowser::stringValue("game"), FakeBrowser::stringValue("\xC3\xA9t\xC3\xA9")}), 13);
+  EXPECT_EQ(callForInt("StartGame", {FakeBrowser::stringValue("game"), FakeBrowser::stringValue("\xC3\xA9t\xC3\xA9")}),
+            13);
   EXPECT_EQ(callForInt("Put_AuthenticationTicket", {FakeBrowser::stringValue("ticket")}), 14);
   EXPECT_EQ(callForText("Hello"), "Hello from the launcher");
   EXPECT_EQ(callForText("Get_InstallHost"), "C:\\Tovask");
@@ -100,7 +101,8 @@ TEST_F(ScriptCalls, WrongArgumentsAreRefusedWithMinusOneAndNeverReachTheLauncher
       {"StartGame", {number, text}, "zuradidi: TovaskAdapterStartGame Bad arguments type : MUST BE String\n"},
       {"Put_AuthenticationTicket", {}, "zuradidi: TovaskAdapterPut_AuthenticationTicket argCount!=1\n"},
       {"Put_AuthenticationTicket", {text, text}, "zuradidi: TovaskAdapterPut_AuthenticationTicket argCount!=1\n"},
-      {"Put_AuthenticationTicket", {number},
+      {"Put_AuthenticationTicket",
+       {number},
        "zuradidi: TovaskAdapterPut_AuthenticationTicket Bad arguments type : MUST BE String\n"},
   };
   for (const Case& c : cases) {
@@ -121,7 +123,8 @@ TEST_F(ScriptCalls, ArgumentsOfTheOtherMethodsAreIgnored) {
 }
 
 TEST_F(ScriptCalls, UnknownOrMiscasedNamesThrowAndLeaveTheResultAlone) {
-  for (const char* name : {"helloworld", "HELLO", "Start", "StartGame ", "Put_AuthenticationTicketX", "", "Hello\xC3\xA9"}) {
+  for (const char* name :
+       {"helloworld", "HELLO", "Start", "StartGame ", "Put_AuthenticationTicketX", "", "Hello\xC3\xA9"}) {
     NPVariant result = FakeBrowser::int32Value(77);
     EXPECT_FALSE(object->_class->invoke(object, browser.identifier(name), nullptr, 0, &result)) << name;
     EXPECT_EQ(result.type, NPVariantType_Int32);
@@ -148,7 +151,8 @@ TEST_F(ScriptCalls, ObjectItselfAnswers42AndHasNoProperties) {
 
 TEST_F(ScriptCalls, LauncherFailuresGiveTheStatusOrTheErrorText) {
   const HRESULT failure = static_cast<HRESULT>(0x80004005);
-  for (const char* method : {"HelloWorld", "Update", "StartGame", "put_AuthenticationTicket", "Hello", "get_InstallHost"})
+  for (const char* method :
+       {"HelloWorld", "Update", "StartGame", "put_AuthenticationTicket", "Hello", "get_InstallHost"})
     launcher().status[method] = failure;
   EXPECT_EQ(callForInt("HelloWorld"), failure);
   EXPECT_EQ(callForInt("Update"), failure);
@@ -163,7 +167,8 @@ TEST_F(ScriptCalls, ObjectOutlivingItsInstanceAnswersMinusOneEverywhere) {
   instance = nullptr;
   EXPECT_EQ(launcher().references, 0u);
   TraceCapture trace;
-  for (const char* method : {"HelloWorld", "Hello", "StartGame", "Get_InstallHost", "Update", "Put_AuthenticationTicket"})
+  for (const char* method :
+       {"HelloWorld", "Hello", "StartGame", "Get_InstallHost", "Update", "Put_AuthenticationTicket"})
     EXPECT_EQ(callForInt(method), -1) << method;
   // Without a launcher the arguments are not examined: the result line, not the count line.
   EXPECT_TRUE(trace.contains("zuradidi: TovaskAdapterStartGame result=-1\n"));

@@ -89,11 +89,11 @@ struct SchemeCase {
 };
 
 const SchemeCase kSchemes[] = {
-    {"https:", true, true},   {"HTTPS:", true, true},   {"http:", false, true},    {"HTTP:", false, true},
-    {"file:", false, false},  {"ftp:", false, false},   {"data:", false, false},   {"about:", false, false},
-    {"javascript:", false, false}, {"blob:", false, false}, {"ws:", false, false}, {"wss:", false, false},
-    {"https", false, false},  {"http", false, false},   {"", false, false},        {":", false, false},
-    {"httpss:", false, false}, {"htt:", false, false},  {"https:x", false, false}, {"https::", false, false},
+    {"https:", true, true},        {"HTTPS:", true, true},  {"http:", false, true},    {"HTTP:", false, true},
+    {"file:", false, false},       {"ftp:", false, false},  {"data:", false, false},   {"about:", false, false},
+    {"javascript:", false, false}, {"blob:", false, false}, {"ws:", false, false},     {"wss:", false, false},
+    {"https", false, false},       {"http", false, false},  {"", false, false},        {":", false, false},
+    {"httpss:", false, false},     {"htt:", false, false},  {"https:x", false, false}, {"https::", false, false},
 };
 
 TEST_F(SiteLock, ServesOnlySecureSchemesFromLocationAndHttpOnlyWhenAllowed) {
@@ -180,7 +180,8 @@ TEST_F(SiteLock, TracesWhatItCompared) {
       {std::nullopt, "https:", "tovask.com.attacker.net", "location.host is NOT within domain=tovask.com\n"},
       {std::nullopt, "http:", "www.tovask.com", "location.protocol is NOT served\n"},
       {std::string("https://www.tovask.com"), "http:", "x", "document origin host is within domain=tovask.com\n"},
-      {std::string("https://evil.org"), "https:", "www.tovask.com", "document origin host is NOT within domain=tovask.com\n"},
+      {std::string("https://evil.org"), "https:", "www.tovask.com",
+       "document origin host is NOT within domain=tovask.com\n"},
       {std::string("http://www.tovask.com"), "https:", "www.tovask.com", "document origin scheme is NOT served\n"},
       {std::string("null"), "https:", "www.tovask.com", "document origin is opaque or malformed\n"},
   };

@@ -29,7 +29,10 @@ TEST(Utf8ToBstr, NullTextGivesNullString) {
 
 TEST(Utf8ToBstr, InvalidUtf8BecomesReplacementCharacters) {
   ComString converted;
-  ASSERT_EQ(Utf8ToBstr("a\xFF" "b\xC3", converted.receive()), S_OK);
+  ASSERT_EQ(Utf8ToBstr("a\xFF"
+                       "b\xC3",
+                       converted.receive()),
+            S_OK);
   EXPECT_EQ(ToUtf16(converted.get()), u"a\uFFFDb\uFFFD");
 }
 

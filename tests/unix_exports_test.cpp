@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "plugin/instance_callbacks.h"
 #include "browser/browser_table.h"
+#include "plugin/instance_callbacks.h"
 #include "tests/support/fake_browser.h"
 
 extern "C" NPError NP_Initialize(NPNetscapeFuncs* bFuncs, NPPluginFuncs* pFuncs);

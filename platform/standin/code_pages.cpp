@@ -67,23 +67,23 @@ int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR source, int sourceLength, W
                         int destinationLength) {
   if (standin::ServiceFails(standin::Service::MultiByteToWideChar)) return 0;
   try {
-  if (!ServedCodePage(codePage) || !source || sourceLength == 0 || destinationLength < 0) return 0;
-  size_t length = sourceLength < 0 ? std::strlen(source) + 1 : static_cast<size_t>(sourceLength);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(source);
-  std::u16string units;
-  for (size_t i = 0; i < length;) {
-    char32_t cp = DecodeUtf8(bytes, length, i);
-    if (cp >= 0x10000) {
-      units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-      units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-    } else {
-      units += static_cast<char16_t>(cp);
+    if (!ServedCodePage(codePage) || !source || sourceLength == 0 || destinationLength < 0) return 0;
+    size_t length = sourceLength < 0 ? std::strlen(source) + 1 : static_cast<size_t>(sourceLength);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(source);
+    std::u16string units;
+    for (size_t i = 0; i < length;) {
+      char32_t cp = DecodeUtf8(bytes, length, i);
+      if (cp >= 0x10000) {
+        units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+        units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      } else {
+        units += static_cast<char16_t>(cp);
+      }
     }
-  }
-  if (destinationLength == 0) return static_cast<int>(units.size());
-  if (!destination || units.size() > static_cast<size_t>(destinationLength)) return 0;
-  std::memcpy(destination, units.data(), units.size() * sizeof(WCHAR));
-  return static_cast<int>(units.size());
+    if (destinationLength == 0) return static_cast<int>(units.size());
+    if (!destination || units.size() > static_cast<size_t>(destinationLength)) return 0;
+    std::memcpy(destination, units.data(), units.size() * sizeof(WCHAR));
+    return static_cast<int>(units.size());
   } catch (...) {  // out of memory, as the system reports it: no result
     return 0;
   }
@@ -93,31 +93,31 @@ int WideCharToMultiByte(UINT codePage, DWORD, const WCHAR* source, int sourceLen
                         int destinationLength, LPCSTR defaultChar, BOOL* usedDefaultChar) {
   if (standin::ServiceFails(standin::Service::WideCharToMultiByte)) return 0;
   try {
-  if (!ServedCodePage(codePage) || !source || sourceLength == 0 || destinationLength < 0) return 0;
-  if (defaultChar || usedDefaultChar) return 0;  // not allowed with CP_UTF8
-  size_t length = 0;
-  if (sourceLength < 0) {
-    while (source[length]) ++length;
-    ++length;
-  } else {
-    length = static_cast<size_t>(sourceLength);
-  }
-  std::string out;
-  for (size_t i = 0; i < length; ++i) {
-    char32_t unit = source[i];
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && source[i + 1] >= 0xDC00 && source[i + 1] <= 0xDFFF) {
-      AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (source[i + 1] - 0xDC00));
-      ++i;
-    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      AppendUtf8(out, kReplacement);
+    if (!ServedCodePage(codePage) || !source || sourceLength == 0 || destinationLength < 0) return 0;
+    if (defaultChar || usedDefaultChar) return 0;  // not allowed with CP_UTF8
+    size_t length = 0;
+    if (sourceLength < 0) {
+      while (source[length]) ++length;
+      ++length;
     } else {
-      AppendUtf8(out, unit);
+      length = static_cast<size_t>(sourceLength);
     }
-  }
-  if (destinationLength == 0) return static_cast<int>(out.size());
-  if (!destination || out.size() > static_cast<size_t>(destinationLength)) return 0;
-  std::memcpy(destination, out.data(), out.size());
-  return static_cast<int>(out.size());
+    std::string out;
+    for (size_t i = 0; i < length; ++i) {
+      char32_t unit = source[i];
+      if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && source[i + 1] >= 0xDC00 && source[i + 1] <= 0xDFFF) {
+        AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (source[i + 1] - 0xDC00));
+        ++i;
+      } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+        AppendUtf8(out, kReplacement);
+      } else {
+        AppendUtf8(out, unit);
+      }
+    }
+    if (destinationLength == 0) return static_cast<int>(out.size());
+    if (!destination || out.size() > static_cast<size_t>(destinationLength)) return 0;
+    std::memcpy(destination, out.data(), out.size());
+    return static_cast<int>(out.size());
   } catch (...) {
     return 0;
   }

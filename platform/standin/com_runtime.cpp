@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +13,6 @@
 #include <map>
 #include <mutex>
 #include <vector>
-#include <cerrno>
 
 #include "platform/standin/service_faults.h"
 #include "platform/standin/standin_control.h"

@@ -19,21 +19,21 @@
 #include "common/fault_injection.h"
 #include "launcher/launcher.h"
 #include "platform/standin/standin_control.h"
+#include "plugin/instance_callbacks.h"
 #include "plugin/module_entry.h"
 #include "registry/instance_registry.h"
-#include "plugin/instance_callbacks.h"
 #include "script/scriptable_object.h"
 #include "tests/support/fake_browser.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/platform_probe.h"
 
 // A broken count is a finding: say what, then stop so libFuzzer keeps the input.
-#define FUZZ_CHECK(condition)                                                              \
-  do {                                                                                     \
-    if (!(condition)) {                                                                    \
+#define FUZZ_CHECK(condition)                                                                     \
+  do {                                                                                            \
+    if (!(condition)) {                                                                           \
       std::fprintf(stderr, "module_fuzzer: check failed at line %d: %s\n", __LINE__, #condition); \
-      __builtin_trap();                                                                    \
-    }                                                                                      \
+      __builtin_trap();                                                                           \
+    }                                                                                             \
   } while (0)
 
 namespace {
@@ -60,21 +60,21 @@ class Input {
 };
 
 enum Op : uint8_t {
-  kNew,             // slot
-  kDestroy,         // slot
-  kGetValue,        // slot, variable choice
-  kReleaseHeld,     // index
-  kInvoke,          // object, name, arguments, result choice
-  kOtherEntry,      // object, entry, name
-  kSetHost,         // mode, parts
+  kNew,               // slot
+  kDestroy,           // slot
+  kGetValue,          // slot, variable choice
+  kReleaseHeld,       // index
+  kInvoke,            // object, name, arguments, result choice
+  kOtherEntry,        // object, entry, name
+  kSetHost,           // mode, parts
   kSetNonStringHost,  // which, value kind
-  kBrowserFailing,  // service, on
-  kRemoveService,   // service
-  kModuleFault,     // point, on
-  kPlatformFault,   // service, on
-  kLauncherStatus,  // launcher, method, status
-  kLauncherText,    // launcher, which, text
-  kTraceListener,   // on
+  kBrowserFailing,    // service, on
+  kRemoveService,     // service
+  kModuleFault,       // point, on
+  kPlatformFault,     // service, on
+  kLauncherStatus,    // launcher, method, status
+  kLauncherText,      // launcher, which, text
+  kTraceListener,     // on
   kReinitialize,
   kInstallLauncher,
   kOtherCallbacks,  // slot: window, event, stream, MIME description
@@ -85,33 +85,48 @@ enum Op : uint8_t {
 constexpr size_t kSlots = 5;  // four browser instances and a null NPP
 constexpr size_t kMaxOps = 256;
 
-const char* const kMethodNames[] = {
-    "HelloWorld", "Hello", "StartGame", "Get_InstallHost", "Update", "Put_AuthenticationTicket",
-    "helloworld", "Hello ", "put_AuthenticationTicket", "get_InstallHost", "", "StartGam"};
+const char* const kMethodNames[] = {"HelloWorld",      "Hello",  "StartGame",
+                                    "Get_InstallHost", "Update", "Put_AuthenticationTicket",
+                                    "helloworld",      "Hello ", "put_AuthenticationTicket",
+                                    "get_InstallHost", "",       "StartGam"};
 
-const std::string kHosts[] = {
-    "tovask.com", "www.tovask.com", "WWW.TOVASK.COM", "tovask.com.", "tovask.com:8080", "www.tovask.com.:80",
-    "tovask.com.attacker.net", "nottovask.com", "ovask.com", "tovask.co", ":8080", "", std::string("tovask.com\0.evil.org", 20),
-    "a.b.tovask.com:", "tovask.com:80.evil.org", "[::1]:8080"};
+const std::string kHosts[] = {"tovask.com",
+                              "www.tovask.com",
+                              "WWW.TOVASK.COM",
+                              "tovask.com.",
+                              "tovask.com:8080",
+                              "www.tovask.com.:80",
+                              "tovask.com.attacker.net",
+                              "nottovask.com",
+                              "ovask.com",
+                              "tovask.co",
+                              ":8080",
+                              "",
+                              std::string("tovask.com\0.evil.org", 20),
+                              "a.b.tovask.com:",
+                              "tovask.com:80.evil.org",
+                              "[::1]:8080"};
 
 const char* const kProtocols[] = {"https:", "http:", "HTTPS:", "file:", "javascript:", "", "https", "blob:"};
 
-const BrowserService kServices[] = {
-    BrowserService::GetWindow,  BrowserService::GetLocation,  BrowserService::GetProtocol, BrowserService::GetHost,
-    BrowserService::GetStringIdentifier, BrowserService::CreateObject, BrowserService::RetainObject,
-    BrowserService::MemAlloc,   BrowserService::UTF8FromIdentifier, BrowserService::SetValue};
+const BrowserService kServices[] = {BrowserService::GetWindow,           BrowserService::GetLocation,
+                                    BrowserService::GetProtocol,         BrowserService::GetHost,
+                                    BrowserService::GetStringIdentifier, BrowserService::CreateObject,
+                                    BrowserService::RetainObject,        BrowserService::MemAlloc,
+                                    BrowserService::UTF8FromIdentifier,  BrowserService::SetValue};
 
 const standin::Service kPlatformServices[] = {standin::Service::CoInitialize, standin::Service::CoCreateInstance,
                                               standin::Service::SysAllocString, standin::Service::MultiByteToWideChar,
                                               standin::Service::WideCharToMultiByte};
 
 const FaultPoint kFaultPoints[] = {FaultPoint::RecordAllocation, FaultPoint::RegistryGrowth, FaultPoint::ArgumentCopy};
-static_assert(sizeof(kFaultPoints) / sizeof(kFaultPoints[0]) == static_cast<size_t>(FaultPoint::Count), "every fault point");
+static_assert(sizeof(kFaultPoints) / sizeof(kFaultPoints[0]) == static_cast<size_t>(FaultPoint::Count),
+              "every fault point");
 
-const char* const kLauncherMethods[] = {"StartGame", "HelloWorld", "Hello", "get_InstallHost", "Update",
-                                        "put_AuthenticationTicket"};
+const char* const kLauncherMethods[] = {"StartGame",       "HelloWorld", "Hello",
+                                        "get_InstallHost", "Update",     "put_AuthenticationTicket"};
 
-const HRESULT kStatuses[] = {S_OK, S_FALSE, E_FAIL, E_OUTOFMEMORY, E_INVALIDARG, static_cast<HRESULT>(0x80000000u),
+const HRESULT kStatuses[] = {S_OK,      S_FALSE, E_FAIL, E_OUTOFMEMORY, E_INVALIDARG, static_cast<HRESULT>(0x80000000u),
                              0x7FFFFFFF};
 
 template <typename T, size_t N>
@@ -172,9 +187,18 @@ class Arguments {
     switch (in.byte() % 8) {
       case 0: value.type = NPVariantType_Void; break;
       case 1: value.type = NPVariantType_Null; break;
-      case 2: value.type = NPVariantType_Bool; value.value.boolValue = in.byte() & 1; break;
-      case 3: value.type = NPVariantType_Int32; value.value.intValue = static_cast<int32_t>(in.u32()); break;
-      case 4: value.type = NPVariantType_Double; value.value.doubleValue = in.u32() / 7.0; break;
+      case 2:
+        value.type = NPVariantType_Bool;
+        value.value.boolValue = in.byte() & 1;
+        break;
+      case 3:
+        value.type = NPVariantType_Int32;
+        value.value.intValue = static_cast<int32_t>(in.u32());
+        break;
+      case 4:
+        value.type = NPVariantType_Double;
+        value.value.doubleValue = in.u32() / 7.0;
+        break;
       case 5:
       case 6: {
         std::string text = in.bytes();
@@ -317,8 +341,8 @@ class Session {
   void onGetValue(Input& in) {
     NPP instance = slot(in);
     uint8_t choice = in.byte();
-    static const int kVariables[] = {NPPVpluginNameString, NPPVpluginDescriptionString,
-                                     NPPVpluginNeedsXEmbed, NPPVpluginScriptableNPObject};
+    static const int kVariables[] = {NPPVpluginNameString, NPPVpluginDescriptionString, NPPVpluginNeedsXEmbed,
+                                     NPPVpluginScriptableNPObject};
     int variable = choice < 192 ? Pick(kVariables, choice) : static_cast<int>(in.u32());
     bool bound = objList.find(instance) != nullptr;
     union {
@@ -399,9 +423,7 @@ class Session {
     browser_.setFailing(Pick(kServices, choice >> 1), choice & 1);
   }
 
-  void onRemoveService(Input& in) {
-    browser_.removeService(Pick(kServices, in.byte()));
-  }
+  void onRemoveService(Input& in) { browser_.removeService(Pick(kServices, in.byte())); }
 
   void onModuleFault(Input& in) {
     uint8_t choice = in.byte();
@@ -428,9 +450,7 @@ class Session {
     if (target) (hello ? target->helloText : target->installHostText) = std::move(text);
   }
 
-  void onTraceListener(Input& in) {
-    SetDebugTraceListener((in.byte() & 1) ? ReadTraceLine : nullptr);
-  }
+  void onTraceListener(Input& in) { SetDebugTraceListener((in.byte() & 1) ? ReadTraceLine : nullptr); }
 
   void onReinitialize(Input& in) {
     FUZZ_CHECK(ModuleShutdown() == NPERR_NO_ERROR);
@@ -561,25 +581,25 @@ class Session {
 };
 
 const Action Session::kActions[] = {
-    &Session::onNew,  // kNew
-    &Session::onDestroy,  // kDestroy
-    &Session::onGetValue,  // kGetValue
-    &Session::onReleaseHeld,  // kReleaseHeld
-    &Session::invoke,  // kInvoke
-    &Session::otherEntry,  // kOtherEntry
-    &Session::onSetHost,  // kSetHost
+    &Session::onNew,               // kNew
+    &Session::onDestroy,           // kDestroy
+    &Session::onGetValue,          // kGetValue
+    &Session::onReleaseHeld,       // kReleaseHeld
+    &Session::invoke,              // kInvoke
+    &Session::otherEntry,          // kOtherEntry
+    &Session::onSetHost,           // kSetHost
     &Session::onSetNonStringHost,  // kSetNonStringHost
-    &Session::onBrowserFailing,  // kBrowserFailing
-    &Session::onRemoveService,  // kRemoveService
-    &Session::onModuleFault,  // kModuleFault
-    &Session::onPlatformFault,  // kPlatformFault
-    &Session::onLauncherStatus,  // kLauncherStatus
-    &Session::onLauncherText,  // kLauncherText
-    &Session::onTraceListener,  // kTraceListener
-    &Session::onReinitialize,  // kReinitialize
-    &Session::onInstallLauncher,  // kInstallLauncher
-    &Session::onOtherCallbacks,  // kOtherCallbacks
-    &Session::onSetOrigin,  // kSetOrigin
+    &Session::onBrowserFailing,    // kBrowserFailing
+    &Session::onRemoveService,     // kRemoveService
+    &Session::onModuleFault,       // kModuleFault
+    &Session::onPlatformFault,     // kPlatformFault
+    &Session::onLauncherStatus,    // kLauncherStatus
+    &Session::onLauncherText,      // kLauncherText
+    &Session::onTraceListener,     // kTraceListener
+    &Session::onReinitialize,      // kReinitialize
+    &Session::onInstallLauncher,   // kInstallLauncher
+    &Session::onOtherCallbacks,    // kOtherCallbacks
+    &Session::onSetOrigin,         // kSetOrigin
 };
 static_assert(sizeof(Session::kActions) / sizeof(Session::kActions[0]) == kOpCount, "one action per Op");
 

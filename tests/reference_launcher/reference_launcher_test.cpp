@@ -40,7 +40,7 @@ const IID kOtherIid = {0x12345678, 0x9ABC, 0xDEF0, {0x12, 0x34, 0x56, 0x78, 0x9A
 typedef HRESULT(STDMETHODCALLTYPE* DllGetClassObjectFn)(REFCLSID, REFIID, void**);
 typedef HRESULT(STDMETHODCALLTYPE* DllFunctionFn)();
 
-const char* const kKnobs[] = {"TOVASK_LAUNCHER_FAIL", "TOVASK_LAUNCHER_STATUS", "TOVASK_LAUNCHER_UNAVAILABLE",
+const char* const kKnobs[] = {"TOVASK_LAUNCHER_FAIL",  "TOVASK_LAUNCHER_STATUS",       "TOVASK_LAUNCHER_UNAVAILABLE",
                               "TOVASK_LAUNCHER_HELLO", "TOVASK_LAUNCHER_INSTALL_HOST", "TOVASK_LAUNCHER_LOG"};
 
 // ---- Platform helpers -------------------------------------------------------------
@@ -156,9 +156,7 @@ class Bstr {
   Bstr& operator=(const Bstr&) = delete;
   BSTR get() const { return text_; }
   BSTR* receive() { return &text_; }
-  std::u16string text() const {
-    return std::u16string(reinterpret_cast<const char16_t*>(text_), SysStringLen(text_));
-  }
+  std::u16string text() const { return std::u16string(reinterpret_cast<const char16_t*>(text_), SysStringLen(text_)); }
 
  private:
   BSTR text_ = nullptr;
@@ -271,15 +269,9 @@ TEST_F(ReferenceLauncherTest, EveryCallIsLoggedInOrderAndTheObjectIsFreed) {
   EXPECT_HR(S_OK, launcher->put_AuthenticationTicket(ticket.get()));
   EXPECT_EQ(0u, launcher->Release());
 
-  std::vector<std::string> expected = {"create",
-                                       "StartGame\tgame-42\t--fullscreen",
-                                       "HelloWorld",
-                                       "Hello",
-                                       "get_InstallHost",
-                                       "Update",
-                                       "put_AuthenticationTicket\tT-0001",
-                                       "release\t0",
-                                       "destroy"};
+  std::vector<std::string> expected = {
+      "create", "StartGame\tgame-42\t--fullscreen", "HelloWorld", "Hello",  "get_InstallHost",
+      "Update", "put_AuthenticationTicket\tT-0001", "release\t0", "destroy"};
   EXPECT_EQ(expected, Log());
   EXPECT_HR(S_OK, canUnloadNow_());
 }
@@ -316,7 +308,8 @@ TEST_F(ReferenceLauncherTest, NonAsciiArgumentsAreLoggedAsExactUtf8) {
       "StartGame\tcaf\xC3\xA9\t\xE6\x97\xA5\xE6\x9C\xAC",
       "put_AuthenticationTicket\tgo \xF0\x9F\x98\x80!",
       // An unpaired surrogate cannot be UTF-8; it shows as U+FFFD.
-      "StartGame\ta\xEF\xBF\xBD" "b\t\xEF\xBF\xBD",
+      "StartGame\ta\xEF\xBF\xBD"
+      "b\t\xEF\xBF\xBD",
   };
   EXPECT_EQ(expected, Calls());
 }
@@ -500,7 +493,8 @@ TEST_F(ReferenceLauncherTest, LockServerHoldsTheLibrary) {
 // ---- Knobs -------------------------------------------------------------------------------
 
 TEST_F(ReferenceLauncherTest, TextsCanBeOverriddenWithAnyUnicode) {
-  SetEnv("TOVASK_LAUNCHER_HELLO", std::string("Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80"));
+  SetEnv("TOVASK_LAUNCHER_HELLO", std::string("Gr\xC3\xBC\xC3\x9F"
+                                              "e \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80"));
   SetEnv("TOVASK_LAUNCHER_INSTALL_HOST", std::string(""));
   ITovaskLauncher* launcher = Create();
   ASSERT_NE(launcher, nullptr);
@@ -537,8 +531,8 @@ TEST_F(ReferenceLauncherTest, NamedMethodsFailAndLeaveTheirTextNull) {
   EXPECT_HR(S_OK, launcher->put_AuthenticationTicket(game.get()));
   launcher->Release();
   // Failing calls are recorded like the others.
-  std::vector<std::string> expected = {"Hello", "Update", "get_InstallHost", "StartGame\tg\tg", "HelloWorld",
-                                       "put_AuthenticationTicket\tg"};
+  std::vector<std::string> expected = {"Hello",           "Update",     "get_InstallHost",
+                                       "StartGame\tg\tg", "HelloWorld", "put_AuthenticationTicket\tg"};
   EXPECT_EQ(expected, Calls());
 }
 

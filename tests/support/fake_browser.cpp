@@ -96,7 +96,8 @@ struct BrowserEntries {
       b.stringResult(b.host_, result);
       return true;
     }
-    if (object && object->_class && object->_class->getProperty) return object->_class->getProperty(object, name, result);
+    if (object && object->_class && object->_class->getProperty)
+      return object->_class->getProperty(object, name, result);
     return false;
   }
 
@@ -133,8 +134,19 @@ struct BrowserEntries {
 
 // The page's window and location belong to the browser, which holds one
 // reference to each for the page's whole life.
-static NPClass kPageObjectClass = {NP_CLASS_STRUCT_VERSION, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+static NPClass kPageObjectClass = {NP_CLASS_STRUCT_VERSION,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr};
 
 FakeBrowser::FakeBrowser() {
   current_ = this;

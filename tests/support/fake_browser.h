@@ -13,10 +13,10 @@
 #include "npapi/npapi.h"
 
 enum class BrowserService {
-  GetWindow,          // NPN_GetValue(NPNVWindowNPObject)
-  GetLocation,        // NPN_GetProperty(window, "location")
-  GetHost,            // NPN_GetProperty(location, "host")
-  GetProtocol,        // NPN_GetProperty(location, "protocol")
+  GetWindow,    // NPN_GetValue(NPNVWindowNPObject)
+  GetLocation,  // NPN_GetProperty(window, "location")
+  GetHost,      // NPN_GetProperty(location, "host")
+  GetProtocol,  // NPN_GetProperty(location, "protocol")
   GetStringIdentifier,
   CreateObject,
   RetainObject,
@@ -36,12 +36,12 @@ class FakeBrowser {
   NPP newInstance();
 
   // The page that embeds every instance.
-  void setHost(const std::string& host);  // location.host as a string
+  void setHost(const std::string& host);          // location.host as a string
   void setProtocol(const std::string& protocol);  // location.protocol, "https:" unless set
   // What NPN_GetValue(NPNVdocumentOrigin) answers, allocated for the caller to
   // free; nullopt (the default): the browser does not offer it.
   void setDocumentOrigin(std::optional<std::string> origin);
-  void setHostValue(const NPVariant& value);  // any other kind of value (not a string)
+  void setHostValue(const NPVariant& value);      // any other kind of value (not a string)
   void setLocationValue(const NPVariant& value);  // location that is not the location object
   void setFailing(BrowserService service, bool failing = true);
   // Removes the service from the table (a null slot).

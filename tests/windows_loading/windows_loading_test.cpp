@@ -39,7 +39,8 @@ std::wstring Wide(const std::string& utf8) {
 
 std::string Narrow(const std::wstring& text) {
   if (text.empty()) return std::string();
-  int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  int length =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(length), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], length, nullptr, nullptr);
   return out;
@@ -359,14 +360,22 @@ struct ScriptCall {
 // two-byte, three-byte and four-byte (surrogate pair) characters alike.
 const char kInstallHost[] = "C:\\Spiele\\Tovask Launcher \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xAE";
 const ScriptCall kProductPageCalls[] = {
-    {"StartGame", {"caf\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xAE"}, false, "0",
+    {"StartGame",
+     {"caf\xC3\xA9", "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xAE"},
+     false,
+     "0",
      "StartGame\tcaf\xC3\xA9\t\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xAE"},
     {"HelloWorld", {}, false, "0", "HelloWorld"},
     {"Hello", {}, true, "Hello from the Tovask reference launcher", "Hello"},
     {"Get_InstallHost", {}, true, kInstallHost, "get_InstallHost"},
     {"Update", {}, false, "0", "Update"},
-    {"Put_AuthenticationTicket", {"t\xC3\xAF" "cket \xF0\x9F\x8E\x9F"}, false, "0",
-     "put_AuthenticationTicket\tt\xC3\xAF" "cket \xF0\x9F\x8E\x9F"},
+    {"Put_AuthenticationTicket",
+     {"t\xC3\xAF"
+      "cket \xF0\x9F\x8E\x9F"},
+     false,
+     "0",
+     "put_AuthenticationTicket\tt\xC3\xAF"
+     "cket \xF0\x9F\x8E\x9F"},
 };
 
 TEST_F(Page, ProductPageReachesEveryLauncherMethod) {

@@ -63,8 +63,8 @@ HRESULT RegisterServer() {
   std::wstring path = ThisLibraryPath();
   if (path.empty()) return HRESULT_FROM_WIN32(GetLastError());
   HKEY classKey = nullptr;
-  LONG error = RegCreateKeyExW(HKEY_LOCAL_MACHINE, ClassKeyPath().c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
-                               &classKey, nullptr);
+  LONG error = RegCreateKeyExW(HKEY_LOCAL_MACHINE, ClassKeyPath().c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &classKey,
+                               nullptr);
   if (error != ERROR_SUCCESS) return FromRegistryError(error);
   error = SetText(classKey, nullptr, kDescription);
   HKEY serverKey = nullptr;

@@ -207,9 +207,7 @@ REFLAUNCHER_EXPORT HRESULT STDMETHODCALLTYPE DllGetClassObject(REFCLSID clsid, R
   return reflauncher::GetClassFactory(riid, object);
 }
 
-REFLAUNCHER_EXPORT HRESULT STDMETHODCALLTYPE DllCanUnloadNow() {
-  return reflauncher::ModuleInUse() ? S_FALSE : S_OK;
-}
+REFLAUNCHER_EXPORT HRESULT STDMETHODCALLTYPE DllCanUnloadNow() { return reflauncher::ModuleInUse() ? S_FALSE : S_OK; }
 
 REFLAUNCHER_EXPORT HRESULT STDMETHODCALLTYPE DllRegisterServer() { return reflauncher::RegisterServer(); }
 
