@@ -2,7 +2,7 @@
 # Installs every Debian package the build, the tests and the demo need; a no-op when all are present.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev googletest libbenchmark-dev valgrind
+  cmake ninja-build g++ clang clang-format libclang-rt-14-dev googletest libbenchmark-dev valgrind
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 wine32:i386 nsis
   qtbase5-dev libqt5webkit5-dev xvfb xauth python3-pefile python3-pil openssl osslsigncode node-typescript

@@ -10,6 +10,7 @@ root=$PWD
 
 # name|what it does; the order is the order of a full run.
 stages=(
+  "format|every C++ file is as clang-format (.clang-format) writes it"
   "linux|native build and ctest (unit, launcher, browser-engine tests)"
   "linux-asan|native build and ctest under AddressSanitizer and UndefinedBehaviorSanitizer"
   "windows-x64|Windows x64 build and its tests under Wine"
@@ -71,6 +72,7 @@ wine_prefix() {
   "$root/tools/wine-prefix.sh" "$WINEPREFIX" && wine_prefix_made=1
 }
 
+stage_format() { git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror --style=file; }
 stage_linux() { build linux && ctest --preset linux; }
 stage_linux-asan() { build linux-asan && ctest --preset linux-asan; }
 stage_windows-x64() { build windows-x64 && wine_prefix && ctest --preset windows-x64; }
