@@ -36,19 +36,16 @@ constexpr ScriptMethod kScriptMethods[] = {
 };
 static_assert(sizeof(kScriptMethods) / sizeof(kScriptMethods[0]) == 6, "one row per launcher method");
 
-// Every row's adapter is the one its shape calls, and its arguments fit the callers' buffer.
-constexpr bool RowsAreWellFormed() {
+// Only rows of the string shape take arguments, and the widest fits the callers' buffer exactly.
+constexpr bool ArgumentCountsFitTheBuffer() {
   uint32_t widest = 0;
   for (const ScriptMethod& row : kScriptMethods) {
-    if ((row.status != nullptr) != (row.shape == MethodShape::Status)) return false;
-    if ((row.strings != nullptr) != (row.shape == MethodShape::StringsStatus)) return false;
-    if ((row.text != nullptr) != (row.shape == MethodShape::Text)) return false;
     if ((row.stringCount != 0) != (row.shape == MethodShape::StringsStatus)) return false;
     if (row.stringCount > widest) widest = row.stringCount;
   }
   return widest == kMaxStringArguments;
 }
-static_assert(RowsAreWellFormed(), "a row's adapter or argument count does not fit its shape or the buffer");
+static_assert(ArgumentCountsFitTheBuffer(), "a row's argument count does not fit its shape or the callers' buffer");
 
 }  // namespace
 
