@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "browser/browser_services.h"
-#include "browser/browser_table.h"
 #include "common/build_config.h"
 #include "common/debug_trace.h"
 #include "common/fault_injection.h"

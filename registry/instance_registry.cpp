@@ -39,20 +39,36 @@ uint32_t InstanceList::size() {
   return static_cast<uint32_t>(records_.size());
 }
 
-ITovaskLauncher* InstanceList::find(NPObject* so) {
-  Lock lock(mutex_);
+NP_TOVASK_INSTANCE* InstanceList::recordOf(NPObject* so) const {
   for (NP_TOVASK_INSTANCE* record : records_) {
-    if (record->so == so) return record->launcher;
+    if (record->so == so) return record;
   }
   return nullptr;
 }
 
-NP_TOVASK_INSTANCE* InstanceList::find(NPP instance) {
-  Lock lock(mutex_);
+NP_TOVASK_INSTANCE* InstanceList::recordOf(NPP instance) const {
   for (NP_TOVASK_INSTANCE* record : records_) {
     if (record->instance == instance) return record;
   }
   return nullptr;
+}
+
+InstanceList::Creation* InstanceList::creationOf(uint64_t ticket) {
+  for (Creation& creation : creations_) {
+    if (creation.ticket == ticket) return &creation;
+  }
+  return nullptr;
+}
+
+ITovaskLauncher* InstanceList::find(NPObject* so) {
+  Lock lock(mutex_);
+  NP_TOVASK_INSTANCE* record = recordOf(so);
+  return record ? record->launcher : nullptr;
+}
+
+NP_TOVASK_INSTANCE* InstanceList::find(NPP instance) {
+  Lock lock(mutex_);
+  return recordOf(instance);
 }
 
 NP_TOVASK_INSTANCE* InstanceList::remove(NPP instance) {
@@ -69,25 +85,17 @@ NP_TOVASK_INSTANCE* InstanceList::remove(NPP instance) {
 
 LauncherReference InstanceList::holdLauncher(NPObject* so) {
   Lock lock(mutex_);
-  for (NP_TOVASK_INSTANCE* record : records_) {
-    if (record->so == so) {
-      record->launcher->AddRef();
-      return LauncherReference(record->launcher);
-    }
-  }
-  return LauncherReference();
+  NP_TOVASK_INSTANCE* record = recordOf(so);
+  if (!record) return LauncherReference();
+  record->launcher->AddRef();
+  return LauncherReference(record->launcher);
 }
 
 NP_TOVASK_INSTANCE* InstanceList::findRetainingObject(NPP instance, NPObject** retained) {
   Lock lock(mutex_);
-  *retained = nullptr;
-  for (NP_TOVASK_INSTANCE* record : records_) {
-    if (record->instance == instance) {
-      *retained = NPN_RetainObject(record->so);
-      return record;
-    }
-  }
-  return nullptr;
+  NP_TOVASK_INSTANCE* record = recordOf(instance);
+  *retained = record ? NPN_RetainObject(record->so) : nullptr;
+  return record;
 }
 
 uint64_t InstanceList::beginCreation(NPP instance) {
@@ -113,12 +121,9 @@ bool InstanceList::abandonCreation(NPP instance) {
 
 InstanceList::Added InstanceList::addCreated(uint64_t ticket, NP_TOVASK_INSTANCE* record) {
   Lock lock(mutex_);
-  for (const Creation& creation : creations_) {
-    if (creation.ticket != ticket) continue;
-    if (creation.abandoned) return Added::Abandoned;
-    return add(record) ? Added::Yes : Added::OutOfMemory;
-  }
-  return Added::Abandoned;
+  Creation* creation = creationOf(ticket);
+  if (!creation || creation->abandoned) return Added::Abandoned;
+  return add(record) ? Added::Yes : Added::OutOfMemory;
 }
 
 void InstanceList::endCreation(uint64_t ticket) {

@@ -54,6 +54,11 @@ class InstanceList {
     NPP instance;
     bool abandoned;
   };
+  // Lookups for the operations above, which hold the lock; null when none.
+  NP_TOVASK_INSTANCE* recordOf(NPObject* so) const;
+  NP_TOVASK_INSTANCE* recordOf(NPP instance) const;
+  Creation* creationOf(uint64_t ticket);
+
   std::vector<NP_TOVASK_INSTANCE*> records_;
   std::vector<Creation> creations_;
   uint64_t nextTicket_ = 1;

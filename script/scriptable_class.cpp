@@ -1,7 +1,5 @@
 // The class of the scriptable object: name dispatch only; the method rows and
 // their callers do the work.
-#include <cstring>
-
 #include "browser/browser_services.h"
 #include "common/debug_trace.h"
 #include "script/script_methods.h"
