@@ -2,31 +2,12 @@
 // of its subdomains may drive the launcher. A host that merely contains the
 // domain ("tovask.com.attacker.net") is someone else's site, and a page that came
 // over plain http may be anyone's who sits on the network path.
-#include <cstring>
-
+#include "plugin/site_lock.h"
 #include "browser/browser_services.h"
 #include "common/debug_trace.h"
-#include "plugin/site_lock.h"
+#include "common/site_rules.h"
 
 namespace {
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool AsciiEqualIgnoringCase(const char* a, const char* b, size_t length) {
-  for (size_t i = 0; i < length; ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
-// Drops ":digits" at the end, then one trailing dot.
-size_t HostNameLength(const char* host, size_t length) {
-  size_t colon = length;
-  while (colon > 0 && host[colon - 1] >= '0' && host[colon - 1] <= '9') --colon;
-  if (colon > 0 && host[colon - 1] == ':') length = colon - 1;
-  if (length > 0 && host[length - 1] == '.') --length;
-  return length;
-}
 
 // Borrowed from the browser: released only when the browser really filled it.
 bool ReadProperty(NPP instance, NPObject* object, const char* name, ScopedVariant& result) {
@@ -38,9 +19,6 @@ bool ReadProperty(NPP instance, NPObject* object, const char* name, ScopedVarian
   return true;
 }
 
-// Longest origin read from the browser; a real one is far shorter.
-constexpr size_t kMaxOriginLength = 2048;
-
 // The browser's text, read up to its terminator but never past the bound.
 bool BoundedLength(const char* text, size_t bound, size_t& length) {
   for (length = 0; length < bound; ++length) {
@@ -49,30 +27,21 @@ bool BoundedLength(const char* text, size_t bound, size_t& length) {
   return false;
 }
 
-bool IsSchemeCharacter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-}
-
-// Anything that a serialised host and port never hold: a path, query, fragment,
-// user name, or a byte that is not printable ASCII.
-bool IsHostAndPortCharacter(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return u > 0x20 && u < 0x7F && c != '/' && c != '\\' && c != '?' && c != '#' && c != '@';
-}
-
 bool ServedOrigin(const char* origin, bool allowHttp, const char* productDomain) {
-  char line[1000];
-  OriginParts parts;
   size_t length = 0;
-  if (!BoundedLength(origin, kMaxOriginLength, length) || !ParseTupleOrigin(origin, length, parts)) {
+  OriginVerdict verdict = BoundedLength(origin, kMaxOriginLength, length)
+                              ? JudgeOrigin(origin, length, productDomain, allowHttp)
+                              : OriginVerdict::Malformed;
+  if (verdict == OriginVerdict::Malformed) {
     DebugTrace("document origin is opaque or malformed\n");
     return false;
   }
-  if (!SchemeIsServed(parts.scheme, parts.schemeLength, allowHttp)) {
+  if (verdict == OriginVerdict::SchemeNotServed) {
     DebugTrace("document origin scheme is NOT served\n");
     return false;
   }
-  bool within = HostIsWithinDomain(parts.host, parts.hostLength, productDomain);
+  bool within = verdict == OriginVerdict::ProductSite;
+  char line[1000];
   DebugTraceFormat(
       line, sizeof line,
       within ? "document origin host is within domain=%s\n" : "document origin host is NOT within domain=%s\n",
@@ -116,38 +85,6 @@ bool ServedLocation(NPP instance, bool allowHttp, const char* productDomain) {
 }
 
 }  // namespace
-
-bool SchemeIsServed(const char* scheme, size_t length, bool allowHttp) {
-  if (!scheme) return false;
-  if (length == 5 && AsciiEqualIgnoringCase(scheme, "https", 5)) return true;
-  return allowHttp && length == 4 && AsciiEqualIgnoringCase(scheme, "http", 4);
-}
-
-bool ParseTupleOrigin(const char* origin, size_t length, OriginParts& parts) {
-  if (!origin) return false;
-  size_t colon = 0;
-  while (colon < length && IsSchemeCharacter(origin[colon])) ++colon;
-  if (colon == 0 || length - colon < 3 || std::memcmp(origin + colon, "://", 3) != 0) return false;
-  size_t hostStart = colon + 3;
-  if (hostStart == length) return false;
-  for (size_t i = hostStart; i < length; ++i) {
-    if (!IsHostAndPortCharacter(origin[i])) return false;
-  }
-  parts = {origin, colon, origin + hostStart, length - hostStart};
-  return true;
-}
-
-bool HostIsWithinDomain(const char* host, size_t hostLength, const char* domain) {
-  if (!host || !domain) return false;
-  // A zero byte inside the host would make its text differ from what the page shows.
-  if (std::memchr(host, '\0', hostLength)) return false;
-  size_t length = HostNameLength(host, hostLength);
-  size_t domainLength = std::strlen(domain);
-  if (length == 0 || domainLength == 0 || length < domainLength) return false;
-  const char* tail = host + (length - domainLength);
-  if (!AsciiEqualIgnoringCase(tail, domain, domainLength)) return false;
-  return length == domainLength || tail[-1] == '.';
-}
 
 bool PageIsProductSite(NPP instance, const char* productDomain, bool allowHttp) {
   // The document's origin comes from the browser, not from page script, and a

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "common/site_rules.h"
 #include "plugin/module_entry.h"
 #include "plugin/site_lock.h"
 #include "tests/support/fake_browser.h"
