@@ -1,0 +1,54 @@
+// Which pages may reach the launcher: the same rules, in the same order, as
+// common/site_rules.cpp applies to an origin, so the extension, the native host
+// and the plug-in refuse exactly the same pages.
+var TovaskSiteRules = (function () {
+  "use strict";
+
+  var MAX_ORIGIN_LENGTH = 2048;
+
+  function asciiLower(text) {
+    return text.replace(/[A-Z]/g, function (c) { return String.fromCharCode(c.charCodeAt(0) + 32); });
+  }
+
+  // "scheme://host[:port]" as a browser serialises a tuple origin; null for
+  // "null", an empty text or anything with a path, user name or odd byte.
+  function parseOrigin(origin) {
+    var match = /^([A-Za-z0-9+.-]+):\/\/([\x21-\x7e]+)$/.exec(origin);
+    if (!match || /[\/\\?#@]/.test(match[2])) return null;
+    return { scheme: match[1], host: match[2] };
+  }
+
+  function hostIsWithinDomain(host, domain) {
+    var name = host.replace(/:[0-9]*$/, "").replace(/\.$/, "");
+    if (!name || !domain || name.length < domain.length) return false;
+    var tail = name.slice(name.length - domain.length);
+    if (asciiLower(tail) !== asciiLower(domain)) return false;
+    return name.length === domain.length || name.charAt(name.length - domain.length - 1) === ".";
+  }
+
+  function isProductOrigin(origin, domain, allowHttp) {
+    if (typeof origin !== "string" || origin.length >= MAX_ORIGIN_LENGTH) return false;
+    var parts = parseOrigin(origin);
+    if (!parts) return false;
+    var scheme = asciiLower(parts.scheme);
+    if (scheme !== "https" && !(allowHttp && scheme === "http")) return false;
+    return hostIsWithinDomain(parts.host, domain);
+  }
+
+  // The browser's own word on who is calling: the sender's origin where it
+  // gives one, else the origin of the sender's URL. Never the page's say-so.
+  function senderOrigin(sender) {
+    if (!sender) return null;
+    if (typeof sender.origin === "string") return sender.origin;
+    if (typeof sender.url !== "string") return null;
+    try {
+      return new URL(sender.url).origin;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  return Object.freeze({ isProductOrigin: isProductOrigin, senderOrigin: senderOrigin });
+})();
+
+if (typeof module === "object" && module.exports) module.exports = TovaskSiteRules;
