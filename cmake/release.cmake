@@ -136,6 +136,19 @@ else()
   set(_plugindir_default "lib/mozilla/plugins")
 endif()
 set(ZURADIDI_INSTALL_PLUGINDIR "${_plugindir_default}" CACHE STRING "Folder (under the prefix) cmake --install puts the module in")
+if(WIN32)
+  set(_hostdir_default "host")
+else()
+  set(_hostdir_default "lib/tovask-launcher-host")
+endif()
+set(ZURADIDI_INSTALL_HOSTDIR "${_hostdir_default}" CACHE STRING "Folder cmake --install puts the native host in")
+# Where each browser looks for system-wide native messaging hosts (Linux); relative ones are under the prefix.
+set(ZURADIDI_INSTALL_CHROMIUM_HOSTS_DIR "etc/chromium/native-messaging-hosts" CACHE STRING
+  "Folder of Chromium's native host manifests")
+set(ZURADIDI_INSTALL_CHROME_HOSTS_DIR "etc/opt/chrome/native-messaging-hosts" CACHE STRING
+  "Folder of Chrome's native host manifests")
+set(ZURADIDI_INSTALL_FIREFOX_HOSTS_DIR "lib/mozilla/native-messaging-hosts" CACHE STRING
+  "Folder of Firefox's native host manifests")
 
 function(zuradidi_install_rules)
   install(TARGETS zuradidi

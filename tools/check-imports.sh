@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Checks the Windows DLLs as a user's machine meets them: the right machine type,
-# nothing imported beyond Windows' own DLLs (a missing mingw runtime DLL makes a
-# browser silently skip the plug-in), the plug-in's four exports at their
-# ordinals, and the launcher's COM exports. Prints each DLL's size.
+# Checks the Windows DLLs and the native host as a user's machine meets them: the
+# right machine type, nothing imported beyond Windows' own DLLs (a missing mingw
+# runtime DLL makes a browser silently skip the plug-in, or the host fail to
+# start), the plug-in's four exports at their ordinals, the launcher's COM
+# exports, and a host that is a console program exporting nothing. Prints each
+# file's size.
 # Usage: check-imports.sh [X64_BUILD_DIR X86_BUILD_DIR]   (default build/windows-x64 build/windows-x86)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,7 +53,11 @@ check() {
 
   local have want
   have=$(sed -n 's/^export \([0-9]*\) /\1:/p' <<<"$info" | sort)
-  if [ "$kind" = plugin ]; then
+  if [ "$kind" = host ]; then
+    # A browser talks to it over stdin and stdout, which only a console program has.
+    [ "$(sed -n 's/^subsystem //p' <<<"$info")" = 3 ] || fail "not a console program"
+    want=""
+  elif [ "$kind" = plugin ]; then
     want=$(printf '%s\n' "${plugin_exports[@]}" | sort)
   else
     want=$(printf '%s\n' "${launcher_exports[@]}" | sort)
@@ -67,9 +73,11 @@ check x64 "$x64/plugins/zuradidi.dll" plugin
 check x86 "$x86/plugins/zuradidi.dll" plugin
 check x64 "$x64/launcher/tovask_launcher.dll" launcher
 check x86 "$x86/launcher/tovask_launcher.dll" launcher
+check x64 "$x64/host/tovask-launcher-host.exe" host
+check x86 "$x86/host/tovask-launcher-host.exe" host
 
 if [ $failures -gt 0 ]; then
   echo "$failures check(s) failed"
   exit 1
 fi
-echo "all DLLs import only Windows system DLLs and export what they must"
+echo "all DLLs and the host import only Windows system DLLs and export what they must"

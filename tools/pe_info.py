@@ -2,6 +2,7 @@
 """Prints what the checks of a Windows PE file need, one fact a line:
 
   machine 8664            COFF machine type, hex (8664 x64, 014c x86)
+  subsystem 3             optional header subsystem (2 windows GUI, 3 console)
   import KERNEL32.dll     one line per imported DLL
   export 1 NP_Initialize  ordinal and name of each named export
   version KEY VALUE       each string of the version resource, and
@@ -18,6 +19,7 @@ import pefile
 def main(path):
     pe = pefile.PE(path)
     print(f"machine {pe.FILE_HEADER.Machine:04x}")
+    print(f"subsystem {pe.OPTIONAL_HEADER.Subsystem}")
     for entry in getattr(pe, "DIRECTORY_ENTRY_IMPORT", []):
         print(f"import {entry.dll.decode()}")
     if hasattr(pe, "DIRECTORY_ENTRY_EXPORT"):

@@ -16,11 +16,11 @@ stages=(
   "windows-x64|Windows x64 build and its tests under Wine"
   "windows-x86|Windows x86 build and its tests under Wine"
   "imports|the Windows DLLs import only system DLLs and export what they must"
-  "install|cmake --install puts only the shipped module under the prefix"
+  "install|cmake --install puts only the shipped module, native host and manifests under the prefix"
   "valgrind|unit tests under valgrind"
   "tsan|registry stress test under ThreadSanitizer"
   "allow-http|unit tests of a build with ZURADIDI_ALLOW_HTTP=ON (http product pages served too)"
-  "fuzz|60 s libFuzzer run of the module"
+  "fuzz|libFuzzer runs: 40 s of the module, 20 s of the native host's message handling"
   "installer|installer round trip under Wine, machine-wide and per user"
   "packager|a packager's configure line reaches every file; DLLs, installer, uninstaller signed"
   "reproducible|two builds in different folders give identical DLLs and installers"
@@ -94,7 +94,10 @@ stage_tsan() {
   [ $rc -eq 0 ] && grep -q "PASSED  \] 1 test\." <<<"$out"
 }
 stage_allow-http() { build linux-http && build/linux-http/bin/zuradidi_tests --gtest_brief=1; }
-stage_fuzz() { build fuzz && tests/fuzz/run_fuzzer.sh build/fuzz/bin/module_fuzzer 60; }
+stage_fuzz() {
+  build fuzz && tests/fuzz/run_fuzzer.sh build/fuzz/bin/module_fuzzer 40 &&
+    tests/fuzz/run_fuzzer.sh build/fuzz/bin/host_fuzzer 20 tests/fuzz/host_corpus
+}
 stage_installer() {
   build windows-x64 && build windows-x86 &&
     tests/installer/test_installer.sh build/windows-x64/plugins/zuradidi.dll \

@@ -8,7 +8,7 @@
 The page's folder is served over https (and http) at the base URL's host and at
 every other host name a test uses, all mapped to the loopback address; the
 browser starts headless with a fresh profile holding the built extension and a
-host manifest naming PROGRAM (default: the build's tovask-launcher-host), and
+host manifest (the build's, or one naming PROGRAM), and
 nothing is registered outside that profile. The page's console goes to stdout;
 its "VERDICT: PASS" or "VERDICT: FAIL reason" ends the run, as in browser_host.
 Exit status: 0 pass, 1 fail, 2 no verdict in time, 3 the page or the browser
@@ -16,6 +16,7 @@ did not load, 4 bad usage.
 """
 import argparse
 import base64
+import hashlib
 import json
 import os
 import re
@@ -35,7 +36,8 @@ PASS, FAIL, TIMEOUT, LOAD_FAILED, USAGE = 0, 1, 2, 3, 4
 # Every host name a test page or its frames may use; all reach our server.
 TEST_HOSTS = ["tovask.com", "www.tovask.com", "play.tovask.com", "www.example.org", "tovask.com.attacker.net",
               "nottovask.com", "tovask.com-cdn.evil.org"]
-HOST_PROGRAM = "tovask-launcher-host"
+# Native hosts a run may start: the product's and the benchmark's do-nothing one.
+HOST_PROGRAMS = ("tovask-launcher-host", "echo_host")
 # Marks the processes of this run, so that a run finds its own host processes.
 RUN_MARK = "ZURADIDI_PAGE_RUN"
 
@@ -46,13 +48,6 @@ def say(text):
 
 def complain(text):
     print("run_page: " + text, file=sys.stderr, flush=True)
-
-
-def find_host(build):
-    for candidate in (os.path.join(build, "bin", HOST_PROGRAM), os.path.join(build, "host", HOST_PROGRAM)):
-        if os.access(candidate, os.X_OK):
-            return candidate
-    return None
 
 
 def host_processes(mark):
@@ -68,7 +63,7 @@ def host_processes(mark):
                 argv0 = f.read().split(b"\0")[0].decode(errors="replace")
         except OSError:
             continue
-        if os.path.basename(argv0) in (HOST_PROGRAM, "echo_host") or argv0.endswith("_host"):
+        if os.path.basename(argv0) in HOST_PROGRAMS:
             found.append(int(pid))
     return found
 
@@ -127,13 +122,22 @@ def parse_args(argv):
     return args
 
 
-def host_manifest(name, program, browser, ids):
-    manifest = {"name": name, "description": "Tovask launcher native host (test run)", "path": program,
-                "type": "stdio"}
-    if browser == "chromium":
-        manifest["allowed_origins"] = ["chrome-extension://%s/" % ids["chromium"]]
-    else:
-        manifest["allowed_extensions"] = [ids["firefox"]]
+def chromium_id(extension_dir):
+    """The ID Chromium gives the unpacked package: from its manifest key."""
+    with open(os.path.join(extension_dir, "manifest.json")) as f:
+        key = json.load(f).get("key")
+    if not key:
+        return None
+    digest = hashlib.sha256(base64.b64decode(key)).hexdigest()[:32]
+    return digest.translate(str.maketrans("0123456789abcdef", "abcdefghijklmnop"))
+
+
+def host_manifest(build, browser, name, program):
+    """The build's own manifest for this browser (so a run checks it too), or one naming another program."""
+    with open(os.path.join(build, "host", browser, name + ".json")) as f:
+        manifest = json.load(f)
+    if program:
+        manifest["path"] = program
     return manifest
 
 
@@ -150,12 +154,19 @@ def main(argv):
         complain("no extension in %s (build the extension_packages target)" % build)
         return USAGE
     ids = json.load(open(ids_file)) if os.path.isfile(ids_file) else {}
-    program = None
-    if args.host != "none" and not args.no_extension:
-        program = os.path.abspath(args.host) if args.host else find_host(build)
-        if not program or not os.access(program, os.X_OK):
-            complain("no native host program (--host PROGRAM, or build tovask-launcher-host)")
+    if args.browser == "chromium" and not args.no_extension:
+        ids["chromium"] = chromium_id(extension_dir)
+        if not ids["chromium"]:
+            complain("the Chromium package has no key, so no fixed ID: build with ZURADIDI_CHROMIUM_EXTENSION_KEY")
             return USAGE
+    with_host = args.host != "none" and not args.no_extension
+    program = os.path.abspath(args.host) if with_host and args.host else None
+    if with_host and not os.path.isfile(os.path.join(build, "host", args.browser, ids["host"] + ".json")):
+        complain("no host manifest in %s/host (build tovask_launcher_host)" % build)
+        return USAGE
+    if program and not os.access(program, os.X_OK):
+        complain("cannot run native host %s" % args.host)
+        return USAGE
 
     url = urllib.parse.urlsplit(args.base_url)
     work = tempfile.mkdtemp(prefix="zuradidi-page-")
@@ -186,8 +197,8 @@ def main(argv):
         options = {"profile": profile, "home": home, "env": env, "port": server.port, "hosts": hosts,
                    "ports": ports, "width": args.width, "height": args.height,
                    "extension": None if args.no_extension else extension_dir, "ids": ids}
-        if program:
-            manifest = host_manifest(ids["host"], program, args.browser, ids)
+        if with_host:
+            manifest = host_manifest(build, args.browser, ids["host"], program)
             if args.browser == "chromium":
                 folder = os.path.join(profile, "NativeMessagingHosts")
             else:

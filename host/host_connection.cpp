@@ -1,0 +1,22 @@
+#include "host/host_connection.h"
+
+#include <string>
+
+void ServeConnection(ByteSource& input, ByteSink& output, HostSession& session) {
+  std::string message;
+  for (;;) {
+    FrameRead read = ReadFrame(input, message);
+    if (read == FrameRead::Message) {
+      // A browser that no longer reads has closed the connection.
+      if (!WriteFrame(output, session.answer(message))) break;
+      continue;
+    }
+    if (read == FrameRead::Empty || read == FrameRead::TooLong) {
+      const char* why =
+          read == FrameRead::Empty ? "A message of length 0 is not a request." : "The message is longer than 1 MiB.";
+      WriteFrame(output, EncodeAnswer(HostAnswer::Error(std::nullopt, ErrorKind::BadRequest, why)));
+    }
+    break;
+  }
+  session.end();
+}

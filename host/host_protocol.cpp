@@ -1,0 +1,155 @@
+#include "host/host_protocol.h"
+
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "host/unicode_repair.h"
+
+using nlohmann::json;
+
+namespace {
+
+HostAnswer BadRequest(std::optional<uint64_t> id, const char* message) {
+  return HostAnswer::Error(id, ErrorKind::BadRequest, message);
+}
+
+std::optional<uint64_t> ReadId(const json& value) {
+  // Negative integers parse as signed, large ones as unsigned, fractions and exponents as floats.
+  if (value.is_number_unsigned()) {
+    uint64_t id = value.get<uint64_t>();
+    if (id <= kMaxRequestId) return id;
+  } else if (value.is_number_integer()) {
+    int64_t id = value.get<int64_t>();
+    if (id >= 0 && static_cast<uint64_t>(id) <= kMaxRequestId) return static_cast<uint64_t>(id);
+  }
+  return std::nullopt;
+}
+
+bool IsVersion(const json& value) {
+  return (value.is_number_unsigned() || value.is_number_integer()) && value.get<int64_t>() == kProtocolVersion;
+}
+
+}  // namespace
+
+HostAnswer HostAnswer::Status(std::optional<uint64_t> id, int32_t status) {
+  HostAnswer answer;
+  answer.id = id;
+  answer.shape = Shape::Status;
+  answer.status = status;
+  return answer;
+}
+
+HostAnswer HostAnswer::Text(std::optional<uint64_t> id, std::string text) {
+  HostAnswer answer;
+  answer.id = id;
+  answer.shape = Shape::Text;
+  answer.text = std::move(text);
+  return answer;
+}
+
+HostAnswer HostAnswer::Error(std::optional<uint64_t> id, ErrorKind kind, std::string message) {
+  HostAnswer answer;
+  answer.id = id;
+  answer.shape = Shape::Error;
+  answer.kind = kind;
+  answer.message = std::move(message);
+  return answer;
+}
+
+HostAnswer HostAnswer::Failure(std::optional<uint64_t> id, int32_t status, std::string message) {
+  HostAnswer answer = Error(id, ErrorKind::LauncherFailed, std::move(message));
+  answer.status = status;
+  answer.hasStatus = true;
+  return answer;
+}
+
+const char* ErrorKindName(ErrorKind kind) {
+  switch (kind) {
+    case ErrorKind::Refused: return "refused";
+    case ErrorKind::BadArguments: return "bad-arguments";
+    case ErrorKind::NotAvailable: return "not-available";
+    case ErrorKind::LauncherFailed: return "launcher-failed";
+    case ErrorKind::BadRequest: break;
+  }
+  return "bad-request";
+}
+
+bool ParseRequest(const std::string& text, HostRequest& request, HostAnswer& refusal) {
+  request = HostRequest();
+  std::string repaired;
+  request.invalidUnicode = RepairStringUnicode(text, repaired);
+  // No exceptions: a parse error gives a discarded value.
+  json message = json::parse(repaired, nullptr, false);
+  if (message.is_discarded()) {
+    refusal = BadRequest(std::nullopt, "The message is not well-formed JSON.");
+    return false;
+  }
+  if (!message.is_object()) {
+    refusal = BadRequest(std::nullopt, "The message is not a JSON object.");
+    return false;
+  }
+  auto id = message.find("id");
+  if (id == message.end() || !(request.id = ReadId(*id))) {
+    refusal = BadRequest(std::nullopt, "The request has no id that is an integer from 0 to 2^53-1.");
+    return false;
+  }
+  auto version = message.find("v");
+  if (version == message.end() || !IsVersion(*version)) {
+    refusal = BadRequest(request.id, "The request's protocol version \"v\" is missing or not 1.");
+    return false;
+  }
+  auto origin = message.find("origin");
+  if (origin == message.end() || !origin->is_string()) {
+    refusal = BadRequest(request.id, "The request has no \"origin\" string.");
+    return false;
+  }
+  auto method = message.find("method");
+  if (method == message.end() || !method->is_string()) {
+    refusal = BadRequest(request.id, "The request has no \"method\" string.");
+    return false;
+  }
+  auto args = message.find("args");
+  if (args == message.end() || !args->is_array()) {
+    refusal = BadRequest(request.id, "The request has no \"args\" array.");
+    return false;
+  }
+  const std::string& name = method->get_ref<const std::string&>();
+  request.method = FindLauncherMethod(name.data(), name.size());
+  if (!request.method) {
+    refusal = BadRequest(request.id, "The method is not one of the launcher's six.");
+    return false;
+  }
+  request.origin = origin->get<std::string>();
+  for (const json& arg : *args) {
+    if (arg.is_string()) {
+      request.args.emplace_back(arg.get<std::string>());
+    } else {
+      request.args.emplace_back(std::nullopt);
+    }
+  }
+  return true;
+}
+
+std::string EncodeAnswer(const HostAnswer& answer) {
+  nlohmann::ordered_json out;
+  out["v"] = kProtocolVersion;
+  if (answer.id) {
+    out["id"] = *answer.id;
+  } else {
+    out["id"] = nullptr;
+  }
+  switch (answer.shape) {
+    case HostAnswer::Shape::Status: out["status"] = answer.status; break;
+    case HostAnswer::Shape::Text: out["text"] = answer.text; break;
+    case HostAnswer::Shape::Error: {
+      nlohmann::ordered_json error;
+      error["kind"] = ErrorKindName(answer.kind);
+      error["message"] = answer.message;
+      if (answer.hasStatus) error["status"] = answer.status;
+      out["error"] = std::move(error);
+      break;
+    }
+  }
+  // Whatever a launcher's text holds, the answer stays valid UTF-8 and valid JSON.
+  return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}

@@ -1,0 +1,51 @@
+// The host's side of the protocol with the extension, version 1: a JSON request
+// read into a HostRequest, a HostAnswer written as JSON. Nothing here calls a
+// launcher or judges an origin.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "launcher/launcher_methods.h"
+
+constexpr int kProtocolVersion = 1;
+// Ids are integers a script number holds exactly.
+constexpr uint64_t kMaxRequestId = (uint64_t{1} << 53) - 1;
+
+enum class ErrorKind { Refused, BadArguments, NotAvailable, LauncherFailed, BadRequest };
+
+struct HostRequest {
+  std::optional<uint64_t> id;  // nothing when it could not be read
+  std::string origin;
+  const LauncherMethod* method = nullptr;
+  // Each argument, or nothing for one that is not a string.
+  std::vector<std::optional<std::string>> args;
+  // Some string of the message was not valid Unicode (mended before parsing).
+  bool invalidUnicode = false;
+};
+
+struct HostAnswer {
+  enum class Shape { Status, Text, Error };
+  std::optional<uint64_t> id;
+  Shape shape = Shape::Error;
+  int32_t status = 0;  // Status; Error when hasStatus
+  std::string text;    // Text
+  ErrorKind kind = ErrorKind::BadRequest;
+  std::string message;  // Error
+  bool hasStatus = false;
+
+  static HostAnswer Status(std::optional<uint64_t> id, int32_t status);
+  static HostAnswer Text(std::optional<uint64_t> id, std::string text);
+  static HostAnswer Error(std::optional<uint64_t> id, ErrorKind kind, std::string message);
+  static HostAnswer Failure(std::optional<uint64_t> id, int32_t status, std::string message);
+};
+
+const char* ErrorKindName(ErrorKind kind);
+
+// True with the request filled in; false with the bad-request answer to give.
+bool ParseRequest(const std::string& json, HostRequest& request, HostAnswer& refusal);
+
+// One answer as JSON text, always well-formed UTF-8.
+std::string EncodeAnswer(const HostAnswer& answer);

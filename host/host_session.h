@@ -1,0 +1,30 @@
+// One page connection: every request judged on its own (origin, arguments),
+// one launcher created on the first call that passes and kept until the
+// connection ends.
+#pragma once
+
+#include <string>
+
+#include "host/host_protocol.h"
+#include "launcher/launcher.h"
+
+class HostSession {
+ public:
+  // The site rules' domain and http switch: the build's own in the program, any in tests.
+  HostSession(const char* domain, bool allowHttp) : domain_(domain), allowHttp_(allowHttp) {}
+  HostSession(const HostSession&) = delete;
+  HostSession& operator=(const HostSession&) = delete;
+
+  // The JSON answer to one message.
+  std::string answer(const std::string& message);
+  HostAnswer handle(const HostRequest& request);
+
+  bool holdsLauncher() const { return static_cast<bool>(launcher_); }
+  // The connection is over: the launcher goes.
+  void end() { launcher_.reset(); }
+
+ private:
+  const char* domain_;
+  bool allowHttp_;
+  LauncherReference launcher_;
+};
