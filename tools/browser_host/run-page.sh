@@ -1,27 +1,57 @@
 #!/usr/bin/env bash
-# Runs one page in browser_host on a private virtual X server.
-#   run-page.sh PAGE BASEURL [extra browser_host args, e.g. --plugin-dir DIR]
-# The exit status is browser_host's: 0 pass, 1 fail, 2 timeout, 3 load failure, 4 usage.
-# BROWSER_HOST may name the binary; otherwise it is looked for next to a build.
+# Runs one page in a browser and turns its verdict into the exit status.
+#   run-page.sh [--browser qtwebkit|chromium|firefox] [--build DIR] PAGE BASEURL [options...]
+# qtwebkit (the default): browser_host on a private virtual X server, with the
+#   plug-ins of --plugin-dir DIR; BROWSER_HOST may name the binary, else the
+#   build's bin/browser_host.
+# chromium, firefox: headless, with the build's extension and native host in a
+#   fresh profile, the page's folder served over https (tools/page_runner).
+# --build DIR: the build holding the plug-in, host and extension (default build/linux).
+# The exit status: 0 pass, 1 fail, 2 timeout, 3 load failure, 4 usage.
 set -euo pipefail
 
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+browser=qtwebkit
+build=
+rest=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --browser) [ $# -ge 2 ] || { echo "run-page.sh: --browser needs a value" >&2; exit 4; }; browser=$2; shift 2 ;;
+    --browser=*) browser=${1#*=}; shift ;;
+    --build) [ $# -ge 2 ] || { echo "run-page.sh: --build needs a value" >&2; exit 4; }; build=$2; shift 2 ;;
+    --build=*) build=${1#*=}; shift ;;
+    *) rest+=("$1"); shift ;;
+  esac
+done
+set -- "${rest[@]+"${rest[@]}"}"
 if [ $# -lt 2 ]; then
-  echo "usage: $0 PAGE BASEURL [browser_host args...]" >&2
+  echo "usage: $0 [--browser qtwebkit|chromium|firefox] [--build DIR] PAGE BASEURL [options...]" >&2
   exit 4
 fi
+
+case $browser in
+  chromium | firefox)
+    exec /usr/bin/python3 "$here/../page_runner/run_page.py" --browser "$browser" \
+      --build "${build:-$here/../../build/linux}" "$@"
+    ;;
+  qtwebkit) ;;
+  *) echo "run-page.sh: no browser '$browser' (qtwebkit, chromium or firefox)" >&2; exit 4 ;;
+esac
+
 page=$1
 base_url=$2
 shift 2
 
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 host=${BROWSER_HOST:-}
 if [ -z "$host" ]; then
-  for candidate in "$here/../../build/linux/bin/browser_host" "$PWD/bin/browser_host"; do
+  candidates=("$here/../../build/linux/bin/browser_host" "$PWD/bin/browser_host")
+  [ -z "$build" ] || candidates=("$build/bin/browser_host")
+  for candidate in "${candidates[@]}"; do
     if [ -x "$candidate" ]; then host=$candidate; break; fi
   done
 fi
 if [ -z "$host" ] || [ ! -x "$host" ]; then
-  echo "run-page.sh: browser_host not found; set BROWSER_HOST" >&2
+  echo "run-page.sh: browser_host not found; set BROWSER_HOST or --build" >&2
   exit 4
 fi
 
