@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Main job: shows the plug-in working in a real browser engine. Installs what is
-# missing, builds the linux preset, registers the reference launcher in a private
-# registry folder and runs tools/demo/demo.html in QtWebKit on a product host.
-# Prints the table of the six calls and what reached the launcher, and saves
-# build/demo/demo.png. Exit status: 0 when the page's verdict is PASS.
+# Main job: shows the launcher reached from a page in real browser engines, by
+# both routes. Installs what is missing, builds the linux preset, registers the
+# reference launcher in a private registry folder and runs tools/demo/demo.html
+# (through the page helper) on a product host twice: in QtWebKit with the
+# plug-in, and in headless Chromium with the extension and the native host.
+# Prints the table of the six calls of each and what reached the launcher, and
+# saves build/demo/demo.png (plug-in) and build/demo/demo-extension.png.
+# Exit status: 0 when both pages' verdicts are PASS.
 #   DEMO_URL=https://tovask.com.attacker.net/demo.html tools/demo.sh   # a refused host
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,19 +26,32 @@ export COMSTANDIN_REGISTRY=$work/registry
 mkdir -m 700 "$COMSTANDIN_REGISTRY"
 build/linux/launcher/regsvr /s build/linux/launcher/tovask_launcher.so
 export TOVASK_LAUNCHER_LOG=$out/launcher.log
-rm -f "$TOVASK_LAUNCHER_LOG" "$out/demo.png"
+rm -f "$TOVASK_LAUNCHER_LOG" "$out/demo.png" "$out/demo-extension.png"
+# The page beside the helper it loads.
+mkdir "$work/site"
+cp tools/demo/demo.html web/tovask-launcher.js "$work/site/"
 
-echo "==== demo page $url"
-status=0
-tools/browser_host/run-page.sh tools/demo/demo.html "$url" --plugin-dir build/linux/plugins \
-  --screenshot "$out/demo.png" --size 1280x780 --timeout 60 || status=$?
+verdict() {
+  case $1 in
+    0) echo "PASS" ;;
+    1) echo "FAIL (the page's verdict)" ;;
+    *) echo "FAIL (run-page.sh exit status $1)" ;;
+  esac
+}
+
+echo "==== demo page $url, QtWebKit with the plug-in"
+plugin_status=0
+tools/browser_host/run-page.sh "$work/site/demo.html" "$url" --plugin-dir build/linux/plugins \
+  --screenshot "$out/demo.png" --size 1280x780 --timeout 60 || plugin_status=$?
+
+echo "==== demo page $url, headless Chromium with the extension"
+extension_status=0
+tools/browser_host/run-page.sh --browser chromium --build build/linux "$work/site/demo.html" "$url" \
+  --screenshot "$out/demo-extension.png" --size 1280x780 --timeout 60 || extension_status=$?
 
 echo "==== what reached the launcher ($TOVASK_LAUNCHER_LOG)"
 if [ -s "$TOVASK_LAUNCHER_LOG" ]; then sed 's/^/  /' "$TOVASK_LAUNCHER_LOG"; else echo "  nothing"; fi
-echo "==== screenshot: $out/demo.png"
-case $status in
-  0) echo "==== demo: PASS" ;;
-  1) echo "==== demo: FAIL (the page's verdict)" ;;
-  *) echo "==== demo: FAIL (browser_host exit status $status)" ;;
-esac
-exit "$status"
+echo "==== screenshots: $out/demo.png (plug-in), $out/demo-extension.png (extension)"
+echo "==== demo through the plug-in: $(verdict "$plugin_status")"
+echo "==== demo through the extension: $(verdict "$extension_status")"
+[ "$plugin_status" -eq 0 ] && [ "$extension_status" -eq 0 ]

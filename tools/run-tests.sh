@@ -11,7 +11,8 @@ root=$PWD
 # name|what it does; the order is the order of a full run.
 stages=(
   "format|every C++ file is as clang-format (.clang-format) writes it"
-  "linux|native build and ctest (unit, launcher, browser-engine tests)"
+  "linux|native build and ctest (unit, launcher, host, QtWebKit tests)"
+  "browsers|the pages in headless Chromium and Firefox through the extension and the native host"
   "linux-asan|native build and ctest under AddressSanitizer and UndefinedBehaviorSanitizer"
   "windows-x64|Windows x64 build and its tests under Wine"
   "windows-x86|Windows x86 build and its tests under Wine"
@@ -24,7 +25,7 @@ stages=(
   "installer|installer round trip under Wine, machine-wide and per user"
   "packager|a packager's configure line reaches every file; DLLs, installer, uninstaller signed"
   "reproducible|two builds in different folders give identical DLLs and installers"
-  "bench|QtWebKit call-rate benchmark (reports only)"
+  "bench|call-rate benchmarks in QtWebKit and through the extension (report only)"
 )
 
 usage() {
@@ -73,7 +74,8 @@ wine_prefix() {
 }
 
 stage_format() { git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror --style=file; }
-stage_linux() { build linux && ctest --preset linux; }
+stage_linux() { build linux && ctest --preset linux -LE browser; }
+stage_browsers() { build linux && ctest --preset linux -L browser; }
 stage_linux-asan() { build linux-asan && ctest --preset linux-asan; }
 stage_windows-x64() { build windows-x64 && wine_prefix && ctest --preset windows-x64; }
 stage_windows-x86() { build windows-x86 && wine_prefix && ctest --preset windows-x86; }
@@ -108,7 +110,9 @@ stage_packager() {
 }
 stage_reproducible() { tests/release/test_reproducible.sh build/reproducible; }
 # Reports only: its script exits 0 whatever the figures.
-stage_bench() { build linux && tests/e2e/bench/run-bench.sh build/linux; }
+stage_bench() {
+  build linux && tests/e2e/bench/run-bench.sh build/linux && tests/e2e/bench/run-bench-extension.sh build/linux
+}
 
 results=()
 failed=()
