@@ -59,8 +59,8 @@ def main():
     if not files:
         sys.exit("check_guide_snippets.py: no js or ts snippets in the guide")
     command = [args.tsc, "--noEmit", "--strict", "--lib", "es2017,dom", "--allowJs", "--checkJs",
-               "--allowUmdGlobalAccess", "--module", "es2015", "--moduleResolution", "node",
-               os.path.join(WEB, "tovask-launcher.d.ts"), os.path.join(WEB, "tovask-launcher-object.d.ts"),
+               "--module", "es2015", "--moduleResolution", "node",
+               os.path.join(WEB, "tovask-launcher-global.d.ts"), os.path.join(WEB, "tovask-launcher-object.d.ts"),
                os.path.join(HERE, "guide-page.d.ts")] + files
     result = subprocess.run(command, capture_output=True, text=True)
     for line in (result.stdout + result.stderr).splitlines():
