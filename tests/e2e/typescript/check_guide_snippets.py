@@ -50,7 +50,7 @@ def main():
     for index, (language, start, text) in enumerate(snippets(), 1):
         name = os.path.join(args.out, f"snippet-{index:02}.{language}")
         # The guide imports the module from the page's folder; here it is in web/.
-        text = text.replace('"./tovask-launcher.mjs"', '"%s/tovask-launcher.mjs"' % WEB)
+        text = re.sub(r'"\./(tovask-launcher[\w-]*\.mjs)"', lambda m: '"%s/%s"' % (WEB, m.group(1)), text)
         text = text.replace('path="../web/', 'path="%s/' % WEB)
         with open(name, "w", encoding="utf-8") as f:
             f.write(text + "\nexport {};\n")
