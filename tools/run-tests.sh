@@ -75,7 +75,7 @@ wine_prefix() {
 
 stage_format() { git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror --style=file; }
 stage_linux() { build linux && ctest --preset linux -LE browser; }
-stage_browsers() { build linux && ctest --preset linux -L browser; }
+stage_browsers() { build linux && ctest --preset linux -L browser -j2; }
 stage_linux-asan() { build linux-asan && ctest --preset linux-asan; }
 stage_windows-x64() { build windows-x64 && wine_prefix && ctest --preset windows-x64; }
 stage_windows-x86() { build windows-x86 && wine_prefix && ctest --preset windows-x86; }

@@ -1,7 +1,7 @@
 // Declarations for tovask-launcher-fake.mjs: a fake of the page helper for a
 // page's unit tests under node. See docs/page-developers-guide.md, "Unit
 // tests without a browser".
-import type { ErrorKind, MethodName, OpenOptions, Launcher } from "./tovask-launcher.mjs";
+import type { ErrorKind, MethodName, OpenOptions, Launcher, Route } from "./tovask-launcher.mjs";
 import { MIME_TYPE, TovaskLauncherError } from "./tovask-launcher.mjs";
 
 /** The helper's API, as the module exports it: what page code takes to be testable with the fake. */
@@ -22,6 +22,8 @@ export interface FakeCall {
 export interface FakeHelper extends Helper {
   /** What detect() says and whether open() finds the plug-in; default true. */
   installed: boolean;
+  /** The route of the launchers open() gives from now on; default "plugin". */
+  route: Route;
   /** From now on, open() binds at once ("bound", the default) or waits until options.signal aborts ("pending"). */
   answer(call: "open", value: "bound" | "pending"): void;
   /** From now on, a status call resolves to this status (0 or positive). */
@@ -30,7 +32,7 @@ export interface FakeHelper extends Helper {
   answer(call: "Hello" | "Get_InstallHost", value: string): void;
   /** From now on, the call rejects with a TovaskLauncherError of this kind (and status, for a status call). */
   fail(call: MethodName | "open", kind: ErrorKind, status?: number): void;
-  /** Back to the defaults (installed, bound, status 0, plausible texts); the calls are kept. */
+  /** Back to the defaults (installed, "plugin", bound, status 0, plausible texts); the calls are kept. */
   reset(): void;
   /** The calls that reached the launcher, in order; calls refused with "bad-arguments" are not among them. */
   readonly calls: readonly FakeCall[];

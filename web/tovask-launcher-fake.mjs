@@ -66,6 +66,7 @@ export function createFake() {
     var state = "open";
     openCount++;
     var launcher = {
+      route: fake.route,
       close: function () {
         if (state !== "open") return;
         state = "closed";
@@ -98,6 +99,8 @@ export function createFake() {
     TovaskLauncherError: TovaskLauncherError,
     /** What detect() says, and whether open() finds the plug-in. */
     installed: true,
+    /** The route of the launchers open() gives from now on. */
+    route: "plugin",
     detect: function () {
       return fake.installed;
     },
@@ -146,10 +149,11 @@ export function createFake() {
       if (KINDS.indexOf(kind) < 0) throw new TypeError("fake.fail: no kind " + kind);
       answers[call] = { kind: kind, status: status };
     },
-    /** Back to the defaults: bound, status 0, plausible texts; calls kept. */
+    /** Back to the defaults: installed, the plug-in's route, bound, status 0, plausible texts; calls kept. */
     reset: function () {
       answers = defaults();
       fake.installed = true;
+      fake.route = "plugin";
     },
     /** The calls that reached the launcher, in order: open and the six (arguments as given). */
     get calls() {

@@ -12,6 +12,7 @@ declare global {
   /** Its types: TovaskLauncher.Launcher, TovaskLauncher.ErrorKind, ... */
   namespace TovaskLauncher {
     type MethodName = Helper.MethodName;
+    type Route = Helper.Route;
     type ErrorKind = Helper.ErrorKind;
     type TovaskLauncherError = Helper.TovaskLauncherError;
     type AbortSignalLike = Helper.AbortSignalLike;

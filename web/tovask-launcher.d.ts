@@ -11,11 +11,16 @@ export declare const MIME_TYPE: "application/x-vnd-tovask-launcher";
 /** The six calls of the launcher, by their names. */
 export type MethodName = "HelloWorld" | "Hello" | "StartGame" | "Get_InstallHost" | "Update" | "Put_AuthenticationTicket";
 
+/** The way a launcher is reached: the browser plug-in, or the extension and its native host. */
+export type Route = "plugin" | "extension";
+
 /**
  * Why a promise was rejected:
- * - "not-installed": the plug-in is not installed (open() only);
- * - "not-available": no launcher object: the site is not served, the launcher
- *   is not installed, open() timed out, or the launcher was closed;
+ * - "not-installed": neither the plug-in nor the extension is there for this
+ *   page (open() only);
+ * - "not-available": no launcher: the site is not served, the launcher (or
+ *   the extension's native host) is not installed, open() timed out, or the
+ *   launcher was closed;
  * - "bad-arguments": the call's arguments were not what it takes; nothing was called;
  * - "launcher-failed": the launcher was called and failed;
  * - "aborted": options.signal of open() was aborted, while opening or later.
@@ -53,7 +58,7 @@ export interface AbortSignalLike {
 }
 
 export interface OpenOptions {
-  /** Milliseconds to wait for the plug-in to bind the element; default 5000. */
+  /** Milliseconds to wait for the plug-in to bind the element, or the extension to start its host; default 5000. */
   timeout?: number;
   /**
    * Aborting it while open() waits rejects with "aborted" and removes the
@@ -64,13 +69,16 @@ export interface OpenOptions {
 }
 
 /**
- * A launcher object: one plug-in element of its own. Each call checks its
- * arguments, then calls the launcher synchronously (the page waits while the
- * launcher works) and settles its promise with the result. Success: a status
- * call gives the launcher's status (0 = S_OK, or positive such as 1 = S_FALSE);
- * a text call gives the text.
+ * A launcher object: one plug-in element, or one connection of the extension
+ * to its native host, of its own. Each call checks its arguments, then calls
+ * the launcher (through the plug-in synchronously: the page waits while the
+ * launcher works; through the extension by a message) and settles its promise
+ * with the result. Success: a status call gives the launcher's status
+ * (0 = S_OK, or positive such as 1 = S_FALSE); a text call gives the text.
  */
 export interface Launcher {
+  /** Which way this launcher is reached. */
+  readonly route: Route;
   HelloWorld(): Promise<number>;
   /** The launcher's greeting. */
   Hello(): Promise<string>;
@@ -82,22 +90,33 @@ export interface Launcher {
   /** Hands the launcher the player's authentication ticket. */
   Put_AuthenticationTicket(ticket: string): Promise<number>;
   /**
-   * Removes the plug-in element, which releases the launcher. Calls after it
-   * reject with "not-available" ("aborted" once options.signal was aborted).
+   * Removes the plug-in element, or closes the extension's connection, which
+   * releases the launcher. Calls after it, and calls of the extension route
+   * still waiting for their answer, reject with "not-available" ("aborted"
+   * once options.signal was aborted).
    */
   close(): void;
 }
 
-/** Whether the plug-in is installed (its MIME type is known), without embedding anything. */
+/**
+ * Whether a route is there: the plug-in is installed (its MIME type is known),
+ * or the extension has marked this page (it does so on the product's pages
+ * only). Embeds and connects nothing.
+ */
 export declare function detect(): boolean;
 
 /**
- * Adds a plug-in element to container and resolves once the plug-in has bound
- * it. Rejects at once with "not-installed" without the plug-in, with
+ * Opens a launcher through the plug-in where the browser has it: adds a plug-in
+ * element to container and resolves once the plug-in has bound it. Otherwise
+ * through the extension: resolves once the extension has started its native
+ * host for this page (container is checked but takes nothing; a page without
+ * a launcher learns so at its first call, "not-available"). Rejects at once
+ * with "not-installed" without either route, with
  * "bad-arguments" for a bad container, timeout or signal or when the container
  * does not take the element, with "aborted" when options.signal is aborted
  * first, and with "not-available" when the element is not bound within
  * options.timeout (the element is then removed; the message says when the
- * container is not rendered). Every rejection is a TovaskLauncherError.
+ * container is not rendered) or the extension or its host refuses or is
+ * missing. Every rejection is a TovaskLauncherError.
  */
 export declare function open(container: Element, options?: OpenOptions): Promise<Launcher>;

@@ -50,9 +50,14 @@ TovaskLauncherError.prototype = Object.create(Error.prototype, {
   constructor: { value: TovaskLauncherError, writable: true, configurable: true }
 });
 
-function detect() {
+function hasPlugin() {
   var types = typeof navigator === "object" && navigator ? navigator.mimeTypes : null;
   return !!(types && types[MIME_TYPE]);
+}
+
+// Either route: the plug-in, or the extension's mark on this page.
+function detect() {
+  return hasPlugin() || extensionMark() !== null;
 }
 
 // Checked before the call, so a refusal is never mistaken for a missing launcher.
@@ -112,6 +117,7 @@ function makeLauncher(container, element, onClose) {
     return true;
   }
   var launcher = {
+    route: "plugin",
     close: function () {
       release();
     }
@@ -181,6 +187,239 @@ function unboundReason(element) {
   return "this site is not served, or the launcher is not installed";
 }
 
+// --- the extension route: browsers without plug-ins ---
+// The extension's content script marks the root element of a product page
+// before any page script runs: "connect ID" (Chromium: the page connects to
+// the extension itself) or "post" (Firefox: window messages to the content
+// script). No mark, no extension; other sites never get one.
+var EXTENSION_ATTRIBUTE = "data-tovask-launcher-extension";
+var PAGE_TAG = "tovask-launcher-page";
+var EXTENSION_TAG = "tovask-launcher-extension";
+var PORT_NAME = "tovask-launcher";
+// Channels of window messages, distinct from another copy of the helper in the same page.
+var nextChannel = Math.floor(Math.random() * 1e9);
+
+function extensionMark() {
+  var root = typeof document === "object" && document ? document.documentElement : null;
+  var mark = root && typeof root.getAttribute === "function" ? root.getAttribute(EXTENSION_ATTRIBUTE) : null;
+  return typeof mark === "string" && mark ? mark : null;
+}
+
+// A channel: send(message), close(); calls onMessage(message) and, once, onClosed().
+function portChannel(extensionId) {
+  var runtime = typeof chrome === "object" && chrome ? chrome.runtime : null;
+  if (!runtime || typeof runtime.connect !== "function") return null;
+  var port;
+  try {
+    port = runtime.connect(extensionId, { name: PORT_NAME });
+  } catch (e) {
+    return null;
+  }
+  var channel = {
+    onMessage: null,
+    onClosed: null,
+    send: function (message) {
+      try {
+        port.postMessage(message);
+      } catch (e) {
+        // Disconnected: onDisconnect tells.
+      }
+    },
+    close: function () {
+      port.disconnect();
+    }
+  };
+  port.onMessage.addListener(function (message) {
+    if (channel.onMessage) channel.onMessage(message);
+  });
+  port.onDisconnect.addListener(function () {
+    void runtime.lastError;  // read, so the browser does not report it as unchecked
+    if (channel.onClosed) channel.onClosed();
+  });
+  return channel;
+}
+
+function windowChannel() {
+  if (typeof window !== "object" || !window || typeof window.postMessage !== "function") return null;
+  var number = nextChannel++;
+  function post(body) {
+    body.tovaskLauncher = PAGE_TAG;
+    body.channel = number;
+    window.postMessage(body, "/");
+  }
+  function listener(event) {
+    var data = event.data;
+    if (event.source !== window || !data || data.tovaskLauncher !== EXTENSION_TAG || data.channel !== number) return;
+    if (data.closed === true) {
+      window.removeEventListener("message", listener);
+      if (channel.onClosed) channel.onClosed();
+    } else if (data.message && channel.onMessage) {
+      channel.onMessage(data.message);
+    }
+  }
+  var channel = {
+    onMessage: null,
+    onClosed: null,
+    send: function (message) {
+      post({ message: message });
+    },
+    close: function () {
+      window.removeEventListener("message", listener);
+      post({ close: true });
+    }
+  };
+  window.addEventListener("message", listener);
+  post({ open: true });
+  return channel;
+}
+
+function extensionChannel(mark) {
+  if (mark.indexOf("connect ") === 0) return portChannel(mark.slice(8));
+  return mark === "post" ? windowChannel() : null;
+}
+
+// The extension answers with the protocol's error kinds: "refused" is what a
+// page that is not served sees on the plug-in route too, "not-available"; so
+// is "bad-request", which means that extension and host do not agree (the
+// helper checks every argument first), something only a reinstall mends.
+function settleAnswer(method, answer, resolve, reject) {
+  var error = answer.error;
+  var textCall = FAILURE_TEXTS.hasOwnProperty(method);
+  if (error && typeof error === "object") {
+    var message = method + ": " + (typeof error.message === "string" ? error.message : "failed");
+    if (error.kind === "launcher-failed") {
+      // As on the plug-in route, a text call's failure carries no status.
+      var status = !textCall && typeof error.status === "number" ? error.status : undefined;
+      reject(new TovaskLauncherError("launcher-failed", method, status === undefined ? method +
+                                     ": the launcher failed" : method + ": the launcher failed with status " +
+                                     hex32(status), status));
+    } else if (error.kind === "bad-arguments") {
+      reject(new TovaskLauncherError("bad-arguments", method, message));
+    } else {
+      reject(new TovaskLauncherError("not-available", method, message));
+    }
+  } else if (textCall && typeof answer.text === "string") {
+    resolve(answer.text);
+  } else if (!textCall && typeof answer.status === "number" && answer.status >= 0) {
+    resolve(answer.status);
+  } else {
+    reject(new TovaskLauncherError("not-available", method, method + ": no answer from the launcher"));
+  }
+}
+
+// Opens a launcher through the extension: resolves once the extension has the
+// native host running for this page. Every call is a message; the answers
+// come back in order and settle the calls' promises.
+function openExtension(mark, timeout, signal, resolve, reject) {
+  var channel = extensionChannel(mark);
+  if (!channel) {
+    reject(new TovaskLauncherError("not-available", "open", "open: the extension cannot be reached from this page"));
+    return;
+  }
+  var state = "opening";
+  var closedBy = null;
+  var abortedBy = null;
+  var pending = {};
+  var nextId = 1;
+  var timer = setTimeout(function () {
+    fail("no launcher within " + timeout + " ms: the extension did not answer");
+  }, timeout);
+
+  function detach() {
+    clearTimeout(timer);
+    if (signal) signal.removeEventListener("abort", onAbort);
+  }
+  function fail(reason) {
+    if (state !== "opening") return;
+    state = "closed";
+    detach();
+    channel.close();
+    reject(new TovaskLauncherError("not-available", "open", "open: " + reason));
+  }
+  // Calls still waiting get what a call after close gets; the host finishes
+  // a call already running and then releases the launcher.
+  function shut(error) {
+    state = "closed";
+    detach();
+    var waiting = pending;
+    pending = {};
+    for (var id in waiting) {
+      if (waiting.hasOwnProperty(id)) waiting[id].reject(error(waiting[id].method));
+    }
+  }
+  function closedError(method) {
+    return abortedBy ? new TovaskLauncherError("aborted", method, method + ": the launcher was aborted", undefined,
+                                               abortedBy.reason)
+                     : new TovaskLauncherError("not-available", method, method + ": the launcher is closed" +
+                                               (closedBy ? ": " + closedBy : ""));
+  }
+  function onAbort() {
+    if (state === "opening") {
+      state = "closed";
+      detach();
+      channel.close();
+      reject(abortedError(signal));
+    } else if (state === "open") {
+      abortedBy = signal;
+      channel.close();
+      shut(closedError);
+    }
+  }
+
+  var launcher = {
+    route: "extension",
+    close: function () {
+      if (state !== "open") return;
+      channel.close();
+      shut(closedError);
+    }
+  };
+  function bindCall(method) {
+    launcher[method] = function () {
+      var args = Array.prototype.slice.call(arguments);
+      return new Promise(function (resolveCall, rejectCall) {
+        var problem = argumentProblem(method, args);
+        if (problem) {
+          rejectCall(new TovaskLauncherError("bad-arguments", method, problem));
+          return;
+        }
+        if (state !== "open") {
+          rejectCall(closedError(method));
+          return;
+        }
+        var id = nextId++;
+        pending[id] = { method: method, resolve: resolveCall, reject: rejectCall };
+        channel.send({ call: { id: id, method: method, args: args } });
+      });
+    };
+  }
+  for (var method in CALLS) {
+    if (CALLS.hasOwnProperty(method)) bindCall(method);
+  }
+  Object.freeze(launcher);
+
+  channel.onMessage = function (message) {
+    if (!message || typeof message !== "object") return;
+    if (message.ready === true && state === "opening") {
+      state = "open";
+      clearTimeout(timer);
+      resolve(launcher);
+    } else if (message.answer && typeof message.answer === "object" && state === "open") {
+      var call = pending[message.answer.id];
+      if (!call) return;
+      delete pending[message.answer.id];
+      settleAnswer(call.method, message.answer, call.resolve, call.reject);
+    } else if (message.closed && typeof message.closed === "object") {
+      closedBy = typeof message.closed.message === "string" ? message.closed.message : null;
+    }
+  };
+  channel.onClosed = function () {
+    if (state === "opening") fail(closedBy || "the extension closed the connection");
+    else if (state === "open") shut(closedError);
+  };
+  if (signal) signal.addEventListener("abort", onAbort);
+}
+
 function open(container, options) {
   return new Promise(function (resolve, reject) {
     var timeout = options && options.timeout !== undefined ? options.timeout : DEFAULT_TIMEOUT_MS;
@@ -201,8 +440,12 @@ function open(container, options) {
       reject(abortedError(signal));
       return;
     }
-    if (!detect()) {
-      reject(new TovaskLauncherError("not-installed", "open", "open: the Tovask launcher plug-in is not installed"));
+    // The plug-in where the browser has it, the extension otherwise.
+    if (!hasPlugin()) {
+      var mark = extensionMark();
+      if (mark) openExtension(mark, timeout, signal, resolve, reject);
+      else reject(new TovaskLauncherError("not-installed", "open", "open: neither the Tovask launcher plug-in nor " +
+                                          "the extension is installed"));
       return;
     }
     var element = document.createElement("embed");

@@ -38,6 +38,7 @@ test("by default it is installed, binds, and answers every call; each call is re
   assert.equal(fake.detect(), true);
   const launcher = await fake.open(box, { timeout: 100 });
   assert.equal(fake.openCount, 1);
+  assert.equal(launcher.route, "plugin");
   assert.equal(await launcher.HelloWorld(), 0);
   assert.equal(await launcher.StartGame("tovask-quest", "--windowed"), 0);
   assert.equal(await launcher.Put_AuthenticationTicket("ticket"), 0);
@@ -165,4 +166,12 @@ test("the real helper under node: no plug-in, and its errors name themselves", a
   const error = await rejectionOf(real.open({ appendChild() {} }));
   assertError(error, "not-installed", "open", undefined);
   assert.ok(!error.stack.includes("\nError: "), error.stack);
+});
+
+test("the route of the launchers it opens is the test's to set", async () => {
+  const fake = createFake();
+  fake.route = "extension";
+  assert.equal((await fake.open(box)).route, "extension");
+  fake.reset();
+  assert.equal((await fake.open(box)).route, "plugin");
 });

@@ -1,7 +1,7 @@
 // A page using the ES module web/tovask-launcher.mjs: the same names as named
 // exports, typed by web/tovask-launcher.d.mts.
 import { MIME_TYPE, detect, open, TovaskLauncherError } from "../../../web/tovask-launcher.mjs";
-import type { ErrorKind, Launcher, MethodName, OpenOptions } from "../../../web/tovask-launcher.mjs";
+import type { ErrorKind, Launcher, MethodName, OpenOptions, Route } from "../../../web/tovask-launcher.mjs";
 
 const options: OpenOptions = { timeout: 1000 };
 
@@ -10,6 +10,8 @@ export async function run(box: Element): Promise<ErrorKind | number> {
   let launcher: Launcher | undefined;
   try {
     launcher = await open(box, options);
+    const route: Route = launcher.route;
+    console.log("route", route);
     return await launcher.StartGame("tovask-quest", MIME_TYPE);
   } catch (error) {
     if (error instanceof TovaskLauncherError) {
@@ -27,6 +29,8 @@ export async function run(box: Element): Promise<ErrorKind | number> {
 export const wrongKind: ErrorKind = "launcher-failure";
 // @ts-expect-error not one of the calls
 export const wrongMethod: MethodName = "Get_InstallHOST";
+// @ts-expect-error not one of the routes
+export const wrongRoute: Route = "native";
 // @ts-expect-error the module exports no default
 import helper from "../../../web/tovask-launcher.mjs";
 // @ts-expect-error the module has only the classic script's names

@@ -31,6 +31,8 @@ async function play(box: HTMLElement, ticket: string): Promise<string> {
   const options: TovaskLauncher.OpenOptions = { timeout: 3000, signal: leaving.signal };
   const launcher: TovaskLauncher.Launcher = await TovaskLauncher.open(box, options);
   window.addEventListener("pagehide", () => leaving.abort());
+  const route: TovaskLauncher.Route = launcher.route;
+  if (route === "extension") console.log("through the extension and its native host");
   try {
     const statuses: number[] = [
       await launcher.HelloWorld(),
@@ -66,6 +68,10 @@ async function mistakes(box: HTMLElement): Promise<void> {
   const text: string = await launcher.Update();
   // @ts-expect-error the launcher object is no DOM element
   launcher.getAttribute("id");
+  // @ts-expect-error the route is read, not written
+  launcher.route = "plugin";
+  // @ts-expect-error routes are "plugin" and "extension": a misspelling cannot match
+  if (launcher.route === "plug-in") console.log("never");
   // @ts-expect-error the timeout is a number of milliseconds
   await TovaskLauncher.open(box, { timeout: "3s" });
   // @ts-expect-error options are named; a misspelt one does not compile
