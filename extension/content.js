@@ -49,8 +49,15 @@
       ports.delete(channel);
       port.disconnect();
     } else if (port && data.message && typeof data.message === "object") {
-      // A plain copy: only data crosses, nothing of the page's objects.
-      port.postMessage(JSON.parse(JSON.stringify(data.message)));
+      // A plain copy: only data crosses, nothing of the page's objects; what
+      // does not copy (a cycle, say) is dropped, as the host would refuse it.
+      var copy;
+      try {
+        copy = JSON.parse(JSON.stringify(data.message));
+      } catch (e) {
+        return;
+      }
+      port.postMessage(copy);
     }
   });
 })();
