@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # From a packager's configure settings to the installer:
 #   tools/build-installer.sh [-DSETTING=value ...]
-# configures both Windows presets with the same settings, builds the module in
-# each, and builds the NSIS installer from the two DLLs and the settings CMake
-# wrote. The last line printed is the installer's path.
+# configures both Windows presets with the same settings, builds the module and
+# the native host in each, and builds the NSIS installer from the two DLLs, the
+# two hosts and the settings CMake wrote. The last line printed is the installer's path.
 #
 # ZURADIDI_BUILD_ROOT (default build/) holds the two build folders and
 # installer/; the settings stay in their caches for the next run.
@@ -27,7 +27,7 @@ done
 out=$(mkdir -p "${ZURADIDI_BUILD_ROOT:-$root/build}" && cd "${ZURADIDI_BUILD_ROOT:-$root/build}" && pwd)
 for preset in windows-x64 windows-x86; do
   cmake --preset "$preset" -B "$out/$preset" "$@" >/dev/null
-  cmake --build "$out/$preset" --target zuradidi >&2
+  cmake --build "$out/$preset" --target zuradidi tovask_launcher_host >&2
 done
 
 settings=$out/windows-x64/installer/zuradidi-settings.nsh
@@ -43,5 +43,6 @@ setup=$out/installer/zuradidi-setup-$version.exe
 rm -f "$setup"
 makensis -NOCD -V2 -WX -DSETTINGS="$settings" \
   -DDLL_X64="$out/windows-x64/plugins/zuradidi.dll" -DDLL_X86="$out/windows-x86/plugins/zuradidi.dll" \
+  -DHOST_X64="$out/windows-x64/host" -DHOST_X86="$out/windows-x86/host" \
   -DOUTFILE="$setup" "$root/tools/installer/zuradidi.nsi" >&2
 echo "$setup"

@@ -24,7 +24,7 @@ def check(condition, what):
 
 class Host:
     def __init__(self, command, environment):
-        self.process = subprocess.Popen(command + ["chrome-extension://aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa/"],
+        self.process = subprocess.Popen(command + ["chrome-extension://kimogebjofggccjploiklpolgokpmfdo/"],
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=environment)
 
     def send(self, message):

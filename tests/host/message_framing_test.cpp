@@ -124,7 +124,7 @@ TEST(MessageFraming, AnOverLongLengthIsRefusedBeforeItsBytesAreRead) {
   std::string message;
   EXPECT_EQ(ReadFrame(source, message), FrameRead::TooLong);
   EXPECT_EQ(source.consumed(), 4u);
-  EXPECT_EQ(message.capacity() < 1024, true) << "nothing allocated for the claimed length";
+  EXPECT_LT(message.capacity(), 1024u) << "nothing allocated for the claimed length";
 }
 
 TEST(MessageFraming, AClaimedLengthTheInputNeverFillsIsReadInBoundedSteps) {

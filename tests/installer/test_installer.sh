@@ -3,9 +3,13 @@
 # 64-bit (wow64) Wine prefix, checks files and registry in both views, then
 # uninstalls and checks that exactly our files, folders and keys are gone;
 # then the same for an install for the current user only, beside and apart
-# from a machine-wide one: neither mode touches the other's files or keys.
+# from a machine-wide one: neither mode touches the other's files or keys. The
+# native host goes in too, and each browser's native messaging key names the
+# manifest of the host whose bitness can load the launcher.
 #
 # Usage: tests/installer/test_installer.sh X64_DLL X86_DLL OUT_DIR [SETTINGS]
+# The hosts come from the host/ folder beside each DLL's plugins/ folder (a
+# build folder), or from ZURADIDI_HOST_X64 and ZURADIDI_HOST_X86.
 # SETTINGS is the zuradidi-settings.nsh a default configure writes; the
 # installer is left in OUT_DIR; the Wine prefix lives in a temp folder that is
 # removed at the end.
@@ -22,6 +26,8 @@ script=${ZURADIDI_NSI:-$here/../../tools/installer/zuradidi.nsi}
 dll64=$(realpath -e "$1") || { echo "no such file: $1" >&2; exit 2; }
 dll32=$(realpath -e "$2") || { echo "no such file: $2" >&2; exit 2; }
 mkdir -p "$3" && outdir=$(realpath -e "$3") || exit 2
+host64=$(realpath -e "${ZURADIDI_HOST_X64:-$(dirname "$dll64")/../host}") || { echo "no x64 host folder" >&2; exit 2; }
+host32=$(realpath -e "${ZURADIDI_HOST_X86:-$(dirname "$dll32")/../host}") || { echo "no x86 host folder" >&2; exit 2; }
 settings_args=()
 if [ $# -eq 4 ]; then
   settings_args=(-DSETTINGS="$(realpath -e "$4")") || { echo "no such file: $4" >&2; exit 2; }
@@ -38,6 +44,10 @@ home_page=https://www.tovask.com/
 product="Tovask Launcher Plugin"
 plugin_id="@tovask.com/TovaskLauncherPlugin"
 mime=application/x-vnd-tovask-launcher
+host_name=com.tovask.launcher
+launcher_clsid='{6F3B2A41-9C7E-4D15-A2B8-3E5F7C91D0A4}'
+host_exe=tovask-launcher-host.exe
+host_files="$host_exe $host_name.chromium.json $host_name.firefox.json"
 
 setup="$outdir/zuradidi-setup-$version.exe"
 plugins='HKLM\Software\MozillaPlugins'
@@ -84,6 +94,11 @@ reg_value() {
   timeout 120 wine reg query "$2" /v "$3" "/reg:$1" 2>/dev/null | tr -d '\r' |
     sed -n "s/^    $3    REG_[A-Z_]*    //p"
 }
+# reg_default VIEW KEY: prints the key's default value (empty when missing).
+reg_default() {
+  timeout 120 wine reg query "$2" /ve "/reg:$1" 2>/dev/null | tr -d '\r' |
+    sed -n 's/^    (Default)    REG_[A-Z_]*    //p'
+}
 # reg_has_key VIEW KEY
 reg_has_key() { timeout 120 wine reg query "$2" "/reg:$1" >/dev/null 2>&1; }
 reg_lacks_key() { ! reg_has_key "$@"; }
@@ -100,7 +115,7 @@ check_eq "x86 input is an x86 PE file" 014c "$(pe_fact "$dll32" machine)"
 build() { # build OUTFILE [extra makensis args...]
   local out=$1; shift
   makensis -NOCD -V2 -WX "${settings_args[@]}" -DDLL_X64="$dll64" -DDLL_X86="$dll32" \
-    -DOUTFILE="$out" "$@" "$script" >"$tmp/makensis.log" 2>&1
+    -DHOST_X64="$host64" -DHOST_X86="$host32" -DOUTFILE="$out" "$@" "$script" >"$tmp/makensis.log" 2>&1
 }
 rm -f "$setup"
 if build "$setup" && [ -s "$setup" ]; then
@@ -111,15 +126,46 @@ else
   exit 1
 fi
 check "makensis refuses to build without the x86 DLL" \
-  bash -c '! makensis -NOCD -V1 -DDLL_X64="$1" -DOUTFILE="$2" "$3" >/dev/null 2>&1' _ \
-  "$dll64" "$tmp/never.exe" "$script"
+  bash -c '! makensis -NOCD -V1 -DDLL_X64="$1" -DOUTFILE="$2" -DHOST_X64="$4" -DHOST_X86="$5" "$3" >/dev/null 2>&1' _ \
+  "$dll64" "$tmp/never.exe" "$script" "$host64" "$host32"
 upgrade="$tmp/zuradidi-setup-upgrade.exe"
 check_eq "the installer carries the DLLs' version" "$version" "$(pe_fact "$setup" "version FIXED")"
 check_eq "the installer names the vendor" "$vendor" "$(pe_fact "$setup" "version CompanyName")"
 check "makensis builds a second version" build "$upgrade" -DPLUGIN_VERSION=1.0.0.2
 check "makensis refuses settings whose version the DLLs do not carry" \
-  bash -c '! makensis -NOCD -V1 -DVERSION=9.9.9.9 -DDLL_X64="$1" -DDLL_X86="$2" -DOUTFILE="$3" "$4" >/dev/null 2>&1' _ \
-  "$dll64" "$dll32" "$tmp/never.exe" "$script"
+  bash -c '! makensis -NOCD -V1 -DVERSION=9.9.9.9 -DDLL_X64="$1" -DDLL_X86="$2" -DOUTFILE="$3" \
+    -DHOST_X64="$5" -DHOST_X86="$6" "$4" >/dev/null 2>&1' _ "$dll64" "$dll32" "$tmp/never.exe" "$script" "$host64" "$host32"
+check "makensis refuses to build without the x86 host" \
+  bash -c '! makensis -NOCD -V1 -DDLL_X64="$1" -DDLL_X86="$2" -DOUTFILE="$3" -DHOST_X64="$5" "$4" >/dev/null 2>&1' _ \
+  "$dll64" "$dll32" "$tmp/never.exe" "$script" "$host64"
+
+# check_host_keys VIEW ROOT MANIFEST_FOLDER: every browser's key under ROOT
+# (HKLM or HKCU) names the manifest in the folder, and that manifest exists.
+check_host_keys() {
+  local v=$1 root=$2 folder=$3 browser manifest got
+  for browser in 'Google\Chrome' 'Microsoft\Edge' 'Chromium' 'Mozilla'; do
+    manifest="$folder\\$host_name.chromium.json"
+    [ "$browser" = Mozilla ] && manifest="$folder\\$host_name.firefox.json"
+    got=$(reg_default "$v" "$root\\Software\\$browser\\NativeMessagingHosts\\$host_name")
+    check_eq "$root $browser: the native host key names $manifest" "$manifest" "$got"
+    check "$root $browser: that manifest was installed" \
+      test -f "$(timeout 60 wine winepath -u "$got" 2>/dev/null | tr -d '\r')"
+  done
+}
+# check_no_host_keys VIEW ROOT
+check_no_host_keys() {
+  local browser
+  for browser in 'Google\Chrome' 'Microsoft\Edge' 'Chromium' 'Mozilla'; do
+    check "$2 $browser: no native host key" reg_lacks_key "$1" "$2\\Software\\$browser\\NativeMessagingHosts\\$host_name"
+  done
+}
+# check_host_folder UNIX_FOLDER BUILD_FOLDER: the host and its two manifests, as built.
+check_host_folder() {
+  local f ok=1
+  for f in $host_files; do cmp -s "$2/$f" "$1/$f" || ok=0; done
+  check "host folder $(basename "$1") holds the built host and manifests" test $ok = 1
+  check_eq "host folder $(basename "$1") holds nothing else" "$(tr ' ' '\n' <<<"$host_files" | sort)" "$(ls -A "$1" | sort)"
+}
 
 # --- prefix --------------------------------------------------------------------
 if timeout 300 wineboot -i >/dev/null 2>&1 && settle; then
@@ -152,6 +198,11 @@ check "x86 DLL installed in its own folder" \
 check_eq "x64 folder holds only the DLL" "zuradidi.dll" "$(ls -A "$unix_root64/x64" 2>&1)"
 check_eq "x86 folder holds only the DLL" "zuradidi.dll" "$(ls -A "$unix_root32/x86" 2>&1)"
 check "uninstaller written" test -s "$unix_root64/uninstall.exe"
+check_host_folder "$unix_root64/host-x64" "$host64"
+check_host_folder "$unix_root32/host-x86" "$host32"
+# No launcher registered yet: the native (x64) host.
+check_host_keys 64 HKLM "$win_root64\\host-x64"
+check_no_host_keys 64 HKCU
 
 # check_plugin_key VIEW WINDOWS_DLL_PATH LOCAL_DLL
 check_plugin_key() {
@@ -207,6 +258,8 @@ check "x86 vendor folder removed (it became empty)" \
 check "x64 vendor folder kept (another product is in it)" \
   test -f "$drive_c/Program Files/Tovask/Other Product/keep.txt"
 check "64-bit view: plug-in key removed" reg_lacks_key 64 "$key"
+check_no_host_keys 64 HKLM
+check "host folders removed" test ! -e "$unix_root64/host-x64" -a ! -e "$unix_root32/host-x86"
 check "32-bit view: plug-in key removed" reg_lacks_key 32 "$key"
 check "Add/Remove Programs entry removed" reg_lacks_key 64 "$uninst_key"
 check_eq "64-bit view: sibling plug-in kept" 'C:\Other\x64\npother.dll' \
@@ -251,6 +304,8 @@ check_eq "silent install for the current user exits 0" 0 "$rc"
 check "per user: x64 DLL installed" cmp -s "$dll64" "$unix_user_root/x64/zuradidi.dll"
 check "per user: x86 DLL installed" cmp -s "$dll32" "$unix_user_root/x86/zuradidi.dll"
 check "per user: uninstaller written" test -s "$unix_user_root/uninstall.exe"
+check_host_keys 64 HKCU "$user_root\\host-x64"
+check_host_folder "$unix_user_root/host-x86" "$host32"
 check_eq "per user: HKCU names the x64 DLL" "$user_root\\x64\\zuradidi.dll" "$(reg_value 64 "$user_key" Path)"
 check_eq "per user: HKCU names the x86 DLL under its own id" "$user_root\\x86\\zuradidi.dll" \
   "$(reg_value 64 "$user_key86" Path)"
@@ -283,6 +338,8 @@ check_eq "per-user uninstall exits 0" 0 "$rc"
 check "per-user uninstall: x64 key removed" reg_lacks_key 64 "$user_key"
 check "per-user uninstall: x86 key removed" reg_lacks_key 64 "$user_key86"
 check "per-user uninstall: uninstall entry removed" reg_lacks_key 64 "$user_uninst_key"
+check_no_host_keys 64 HKCU
+check_host_keys 64 HKLM "$win_root64\\host-x64"
 check "per-user uninstall: files and folders removed" test ! -e "$unix_user_root" -a \
   ! -e "$(dirname "$unix_user_root")"
 check_eq "per-user uninstall keeps the machine-wide key (64-bit view)" "$win_dll64" "$(reg_value 64 "$key" Path)"
@@ -308,6 +365,31 @@ run_win "$user_uninst" /S
 settle
 check "last uninstall leaves no key of ours" bash -c '! wine reg query "$1" /reg:64 >/dev/null 2>&1 &&
   ! wine reg query "$2" /reg:64 >/dev/null 2>&1' _ "$user_key" "$user_uninst_key"
+
+# --- the host's bitness follows the launcher's registration ----------------------
+clsid_key="HKLM\\Software\\Classes\\CLSID\\$launcher_clsid\\InprocServer32"
+run_win reg add "$clsid_key" /ve /d 'C:\Launcher\x86\tovask_launcher.dll' /f /reg:32
+run_win "$setup" /S /AllUsers
+settle
+check_host_keys 64 HKLM "$win_root32\\host-x86"
+run_win "$setup" /S /CurrentUser
+settle
+check_host_keys 64 HKCU "$user_root\\host-x86"
+run_win reg add "$clsid_key" /ve /d 'C:\Launcher\x64\tovask_launcher.dll' /f /reg:64
+run_win "$setup" /S /AllUsers
+settle
+check_host_keys 64 HKLM "$win_root64\\host-x64"
+run_win reg add 'HKLM\Software\Mozilla\NativeMessagingHosts\com.example.other' /ve /d 'C:\Other\other.json' /f /reg:64
+run_win "$win_uninst" /S
+settle
+run_win "$user_uninst" /S
+settle
+check_no_host_keys 64 HKLM
+check_no_host_keys 64 HKCU
+check_eq "another native host's key is kept" 'C:\Other\other.json' \
+  "$(reg_default 64 'HKLM\Software\Mozilla\NativeMessagingHosts\com.example.other')"
+run_win reg delete "HKLM\\Software\\Classes\\CLSID\\$launcher_clsid" /f /reg:32
+run_win reg delete "HKLM\\Software\\Classes\\CLSID\\$launcher_clsid" /f /reg:64
 
 run_win "$setup" /S /AllUsers /CurrentUser
 rc=$?

@@ -3,7 +3,7 @@
 # of the packager's own (vendor, contact, home page, domain, version, and a
 # signing command using a throwaway self-signed certificate made here with
 # openssl). Every shipped file must carry those values and verify with
-# `osslsigncode verify`: both DLLs, the installer, and the uninstaller that
+# `osslsigncode verify`: both DLLs, both native hosts, the installer, and the uninstaller that
 # installer writes (installed under Wine, per user, to get at it). A build
 # without the signing setting must carry no signature.
 #
@@ -80,6 +80,8 @@ else
 fi
 verify "x64 DLL" "$out/windows-x64/plugins/zuradidi.dll"
 verify "x86 DLL" "$out/windows-x86/plugins/zuradidi.dll"
+verify "x64 native host" "$out/windows-x64/host/tovask-launcher-host.exe"
+verify "x86 native host" "$out/windows-x86/host/tovask-launcher-host.exe"
 verify "installer" "$setup"
 check_eq "installer is named after the version" "zuradidi-setup-$version.exe" "$(basename "$setup")"
 for arch in x64 x86; do

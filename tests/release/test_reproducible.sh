@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Two builds of the same sources in different folders (the tree itself and a
 # copy of it elsewhere, each with its own build folders) must give
-# byte-identical DLLs and installers: no link time, no folder names inside.
+# byte-identical DLLs, native hosts and installers: no link time, no folder
+# names inside.
 #
 # Usage: tests/release/test_reproducible.sh OUT_DIR
 # Only the module and the installer are built (tests off), twice, each time
@@ -44,13 +45,18 @@ same "x64 DLL" "$out/first/windows-x64/plugins/zuradidi.dll" \
   "$out/elsewhere/second-build/windows-x64/plugins/zuradidi.dll"
 same "x86 DLL" "$out/first/windows-x86/plugins/zuradidi.dll" \
   "$out/elsewhere/second-build/windows-x86/plugins/zuradidi.dll"
+for arch in x64 x86; do
+  same "$arch native host" "$out/first/windows-$arch/host/tovask-launcher-host.exe" \
+    "$out/elsewhere/second-build/windows-$arch/host/tovask-launcher-host.exe"
+done
 same "installer" "${setup1:-/nonexistent}" "${setup2:-/nonexistent}"
 # Identical files could still both name a folder; neither may name the build's.
-for f in "$out/first/windows-x64/plugins/zuradidi.dll" "$out/first/windows-x86/plugins/zuradidi.dll"; do
+for f in "$out"/first/windows-x{64,86}/plugins/zuradidi.dll "$out"/first/windows-x{64,86}/host/tovask-launcher-host.exe; do
+  what="$(basename "$(dirname "$(dirname "$f")")") $(basename "$f")"
   if grep -qaF -e "$root" -e "$out" "$f"; then
-    not_ok "$(basename "$(dirname "$(dirname "$f")")") DLL names no build folder"
+    not_ok "$what names no build folder"
   else
-    ok "$(basename "$(dirname "$(dirname "$f")")") DLL names no build folder"
+    ok "$what names no build folder"
   fi
 done
 

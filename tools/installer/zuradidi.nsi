@@ -6,7 +6,10 @@
 ;   makensis -NOCD -V2 -DSETTINGS=build/windows-x64/installer/zuradidi-settings.nsh \
 ;            -DDLL_X64=build/windows-x64/plugins/zuradidi.dll \
 ;            -DDLL_X86=build/windows-x86/plugins/zuradidi.dll \
+;            -DHOST_X64=build/windows-x64/host -DHOST_X86=build/windows-x86/host \
 ;            -DOUTFILE=zuradidi-setup.exe tools/installer/zuradidi.nsi
+; HOST_X64 and HOST_X86 are the build folders of the native host: the program
+; and its two manifests.
 ; SETTINGS is the file CMake writes from the configure line (vendor, contact,
 ; home page, product domain, signing command); any of its values may also be
 ; given as a -D of its own, which wins. The version is read from the DLLs.
@@ -27,6 +30,12 @@ Unicode true
 !endif
 !ifndef DLL_X86
   !error "Pass the x86 DLL: -DDLL_X86=path/to/zuradidi.dll"
+!endif
+!ifndef HOST_X64
+  !error "Pass the x64 native host's build folder: -DHOST_X64=path/to/build/windows-x64/host"
+!endif
+!ifndef HOST_X86
+  !error "Pass the x86 native host's build folder: -DHOST_X86=path/to/build/windows-x86/host"
 !endif
 
 ; The version the DLLs carry is the one installed and registered.
@@ -65,6 +74,8 @@ Unicode true
 !define /ifndef PRODUCT_DIR "Launcher Plugin"
 !define /ifndef OUTFILE "zuradidi-setup-${PLUGIN_VERSION}.exe"
 !define /ifndef UNINST_NAME "${PLUGIN_NAME}"
+!define /ifndef NATIVE_HOST_NAME "com.tovask.launcher"
+!define /ifndef LAUNCHER_CLSID "{6F3B2A41-9C7E-4D15-A2B8-3E5F7C91D0A4}"
 
 ; An empty id or name would make the uninstaller delete the parent key
 ; (all plug-ins, or every uninstall entry).
@@ -76,6 +87,9 @@ Unicode true
 !endif
 !if "${UNINST_NAME}" == ""
   !error "UNINST_NAME must not be empty"
+!endif
+!if "${NATIVE_HOST_NAME}" == ""
+  !error "NATIVE_HOST_NAME must not be empty"
 !endif
 !if "${VENDOR_DIR}" == ""
   !error "VENDOR_DIR must not be empty"
@@ -91,6 +105,9 @@ Unicode true
 !endif
 
 !define DLL_NAME "zuradidi.dll"
+!define HOST_EXE "tovask-launcher-host.exe"
+!define CHROMIUM_MANIFEST "${NATIVE_HOST_NAME}.chromium.json"
+!define FIREFOX_MANIFEST "${NATIVE_HOST_NAME}.firefox.json"
 !define PLUGINS_KEY "Software\MozillaPlugins"
 !define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${UNINST_NAME}"
 !define UNINST_EXE "uninstall.exe"
@@ -124,6 +141,11 @@ VIAddVersionKey "LegalCopyright" "${COPYRIGHT}"
 Var AllUsers
 ; Where the x86 DLL goes: Program Files (x86) machine-wide, beside x64 per user.
 Var X86Dir
+; The native hosts' folders, beside the DLLs' (each with its two manifests).
+Var HostDir64
+Var HostDir86
+; The host the browsers are told about: the one whose bitness can load the launcher.
+Var HostDir
 
 ; No directory page: the x86 copy always goes under Program Files (x86).
 Page instfiles
@@ -140,10 +162,13 @@ UninstPage instfiles
   ${If} $AllUsers == 1
     SetShellVarContext all
     StrCpy $X86Dir "$PROGRAMFILES32\${VENDOR_DIR}\${PRODUCT_DIR}\x86"
+    StrCpy $HostDir86 "$PROGRAMFILES32\${VENDOR_DIR}\${PRODUCT_DIR}\host-x86"
   ${Else}
     SetShellVarContext current
     StrCpy $X86Dir "$INSTDIR\x86"
+    StrCpy $HostDir86 "$INSTDIR\host-x86"
   ${EndIf}
+  StrCpy $HostDir64 "$INSTDIR\host-x64"
 !macroend
 
 Function .onInit
@@ -229,6 +254,59 @@ FunctionEnd
   ${EndIf}
 !macroend
 
+; Native messaging: each browser's key names the manifest of the host to start.
+!macro WriteHostKeys
+  WriteRegStr SHCTX "Software\Google\Chrome\NativeMessagingHosts\${NATIVE_HOST_NAME}" "" "$HostDir\${CHROMIUM_MANIFEST}"
+  WriteRegStr SHCTX "Software\Microsoft\Edge\NativeMessagingHosts\${NATIVE_HOST_NAME}" "" "$HostDir\${CHROMIUM_MANIFEST}"
+  WriteRegStr SHCTX "Software\Chromium\NativeMessagingHosts\${NATIVE_HOST_NAME}" "" "$HostDir\${CHROMIUM_MANIFEST}"
+  WriteRegStr SHCTX "Software\Mozilla\NativeMessagingHosts\${NATIVE_HOST_NAME}" "" "$HostDir\${FIREFOX_MANIFEST}"
+!macroend
+
+; Removes a browser's key only while it names one of our manifests.
+!macro RemoveHostKey KEY MANIFEST
+  ClearErrors
+  ReadRegStr $0 SHCTX "${KEY}\${NATIVE_HOST_NAME}" ""
+  ${IfNot} ${Errors}
+    ${If} $0 == "$HostDir64\${MANIFEST}"
+    ${OrIf} $0 == "$HostDir86\${MANIFEST}"
+      DeleteRegKey SHCTX "${KEY}\${NATIVE_HOST_NAME}"
+      DetailPrint "Removed ${KEY}\${NATIVE_HOST_NAME}"
+    ${Else}
+      DetailPrint "Kept ${KEY}\${NATIVE_HOST_NAME}: it names $0"
+    ${EndIf}
+  ${EndIf}
+!macroend
+
+!macro RemoveHostKeys
+  !insertmacro RemoveHostKey "Software\Google\Chrome\NativeMessagingHosts" "${CHROMIUM_MANIFEST}"
+  !insertmacro RemoveHostKey "Software\Microsoft\Edge\NativeMessagingHosts" "${CHROMIUM_MANIFEST}"
+  !insertmacro RemoveHostKey "Software\Chromium\NativeMessagingHosts" "${CHROMIUM_MANIFEST}"
+  !insertmacro RemoveHostKey "Software\Mozilla\NativeMessagingHosts" "${FIREFOX_MANIFEST}"
+!macroend
+
+; The launcher is an in-process server: only a host of the bitness its class
+; is registered for can create it. The 64-bit view first; where neither view
+; has it yet, the native host.
+Function ChooseHost
+  StrCpy $HostDir $HostDir86
+  ${If} ${RunningX64}
+    StrCpy $HostDir $HostDir64
+    SetRegView 64
+    ClearErrors
+    ReadRegStr $0 HKCR "CLSID\${LAUNCHER_CLSID}\InprocServer32" ""
+    ${If} ${Errors}
+      SetRegView 32
+      ClearErrors
+      ReadRegStr $0 HKCR "CLSID\${LAUNCHER_CLSID}\InprocServer32" ""
+      ${IfNot} ${Errors}
+        StrCpy $HostDir $HostDir86
+      ${EndIf}
+    ${EndIf}
+    SetRegView lastused
+  ${EndIf}
+  DetailPrint "Browsers start the native host in $HostDir"
+FunctionEnd
+
 ; The uninstall entry lives in the native view, beside the native files.
 !macro NativeRegView
   ${If} ${RunningX64}
@@ -249,6 +327,17 @@ Section "Plug-in" SecPlugin
   SetOutPath "$X86Dir"
   File "/oname=${DLL_NAME}" "${DLL_X86}"
 
+  ${If} ${RunningX64}
+    SetOutPath "$HostDir64"
+    File "${HOST_X64}\${HOST_EXE}"
+    File "${HOST_X64}\${CHROMIUM_MANIFEST}"
+    File "${HOST_X64}\${FIREFOX_MANIFEST}"
+  ${EndIf}
+  SetOutPath "$HostDir86"
+  File "${HOST_X86}\${HOST_EXE}"
+  File "${HOST_X86}\${CHROMIUM_MANIFEST}"
+  File "${HOST_X86}\${FIREFOX_MANIFEST}"
+
   ${If} $AllUsers == 1
     ; Machine-wide: each view of HKLM names the DLL its browsers can load.
     ${If} ${RunningX64}
@@ -264,6 +353,11 @@ Section "Plug-in" SecPlugin
   ${Else}
     !insertmacro WritePluginKey "${PLUGIN_ID}" "$X86Dir\${DLL_NAME}"
   ${EndIf}
+
+  Call ChooseHost
+  !insertmacro NativeRegView
+  !insertmacro WriteHostKeys
+  SetRegView lastused
 
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\${UNINST_EXE}"
@@ -325,9 +419,21 @@ Section "Uninstall"
     !insertmacro RemovePluginKey "${PLUGIN_ID}" "$X86Dir\${DLL_NAME}"
   ${EndIf}
 
+  !insertmacro NativeRegView
+  !insertmacro RemoveHostKeys
+  SetRegView lastused
+
   ; Only our own files; folders go only when nothing else is left in them.
   Delete "$X86Dir\${DLL_NAME}"
   RMDir "$X86Dir"
+  Delete "$HostDir86\${HOST_EXE}"
+  Delete "$HostDir86\${CHROMIUM_MANIFEST}"
+  Delete "$HostDir86\${FIREFOX_MANIFEST}"
+  RMDir "$HostDir86"
+  Delete "$HostDir64\${HOST_EXE}"
+  Delete "$HostDir64\${CHROMIUM_MANIFEST}"
+  Delete "$HostDir64\${FIREFOX_MANIFEST}"
+  RMDir "$HostDir64"
   ${If} $AllUsers == 1
     RMDir "$PROGRAMFILES32\${VENDOR_DIR}\${PRODUCT_DIR}"
     RMDir "$PROGRAMFILES32\${VENDOR_DIR}"
