@@ -14,6 +14,8 @@ import websocket  # Debian's python3-websocket
 CHROMIUM = "/usr/lib/chromium/chromium"
 FIREFOX = "firefox-esr"
 START_SECONDS = 30
+# How browser_host prints a page's dialogs; confirm and prompt are answered "no".
+PROMPT_NAMES = {"alert": "ALERT", "confirm": "CONFIRM", "prompt": "PROMPT", "beforeunload": "CONFIRM"}
 
 
 class RemoteError(Exception):
@@ -177,6 +179,11 @@ class Chromium(Browser):
                 params = event.get("params", {})
                 if event["method"] == "Runtime.consoleAPICalled":
                     lines.append(" ".join(text_of(a) for a in params.get("args", [])))
+                elif event["method"] == "Page.javascriptDialogOpening":
+                    # As browser_host: shown on stdout and answered at once, never left open.
+                    lines.append("%s: %s" % (PROMPT_NAMES.get(params.get("type"), "ALERT"), params.get("message", "")))
+                    self.remote.call("Page.handleJavaScriptDialog", {"accept": params.get("type") == "alert"},
+                                     session=self.session)
                 elif event["method"] == "Runtime.exceptionThrown":
                     details = params.get("exceptionDetails", {})
                     lines.append("uncaught: " + text_of(details.get("exception", {})) if details.get("exception")
@@ -228,7 +235,7 @@ class Firefox(Browser):
         self.remote.call("session.new", {"capabilities": {"alwaysMatch": {"acceptInsecureCerts": True}}})
         if o["extension"]:
             self.remote.call("webExtension.install", {"extensionData": {"type": "path", "path": o["extension"]}})
-        self.remote.call("session.subscribe", {"events": ["log.entryAdded"]})
+        self.remote.call("session.subscribe", {"events": ["log.entryAdded", "browsingContext.userPromptOpened"]})
         tree = self.remote.call("browsingContext.getTree", {"maxDepth": 0})
         self.context = tree["contexts"][0]["context"]
 
@@ -245,6 +252,14 @@ class Firefox(Browser):
                     lines.append(" ".join(text_of(a) for a in entry.get("args", [])) or entry.get("text", ""))
                 elif entry.get("type") == "javascript":
                     lines.append("uncaught: " + entry.get("text", ""))
+            elif event.get("method") == "browsingContext.userPromptOpened":
+                params = event["params"]
+                lines.append("%s: %s" % (PROMPT_NAMES.get(params.get("type"), "ALERT"), params.get("message", "")))
+                try:
+                    self.remote.call("browsingContext.handleUserPrompt",
+                                     {"context": params["context"], "accept": params.get("type") == "alert"})
+                except RemoteError:
+                    pass  # Firefox may have dismissed it already
             event = self.remote.event(0)
         return lines
 

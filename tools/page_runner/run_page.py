@@ -91,6 +91,17 @@ def wait_for_hosts(mark, count, seconds):
         time.sleep(0.05)
 
 
+def verdict_of(line):
+    """PASS or FAIL for a verdict line, as browser_host reads one; None for any other line."""
+    if not line.startswith("VERDICT: "):
+        return None
+    rest = line[len("VERDICT: "):]
+    for word, status in (("PASS", PASS), ("FAIL", FAIL)):
+        if rest == word or rest.startswith(word + " "):
+            return status
+    return None
+
+
 def parse_args(argv):
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--browser", choices=("chromium", "firefox"), required=True)
@@ -217,7 +228,6 @@ def main(argv):
         say("run_page: %s ready in %.2f s" % (args.browser, time.monotonic() - started))
 
         status = None
-        verdict_reason = ""
         browser.navigate(args.base_url)
         deadline = time.monotonic() + args.timeout
         while status is None:
@@ -230,15 +240,18 @@ def main(argv):
                     say("run_page: no verdict within %g s" % args.timeout)
                     status = TIMEOUT
                 break
-            for line in browser.console(min(left, 0.5)):
+            try:
+                lines = browser.console(min(left, 0.5))
+            except RemoteError as error:
+                say("run_page: the browser stopped answering: %s" % error)
+                status = LOAD_FAILED
+                break
+            for line in lines:
                 say(line)
-                if line.startswith("VERDICT: PASS"):
-                    status = PASS
-                elif line.startswith("VERDICT: FAIL"):
-                    status, verdict_reason = FAIL, line[len("VERDICT: FAIL"):].strip()
+                status = verdict_of(line)
                 if status is not None:
                     break
-        say("run_page: verdict after %.2f s" % (time.monotonic() - started))
+        say("run_page: done after %.2f s" % (time.monotonic() - started))
 
         if args.hosts_at_verdict is not None and status == PASS:
             left = wait_for_hosts(work, args.hosts_at_verdict, 10)
