@@ -232,7 +232,11 @@
         }
       },
       close: function () {
-        port.disconnect();
+        try {
+          port.disconnect();
+        } catch (e) {
+          // Gone already.
+        }
       }
     };
     port.onMessage.addListener(function (message) {

@@ -226,7 +226,11 @@ function portChannel(extensionId) {
       }
     },
     close: function () {
-      port.disconnect();
+      try {
+        port.disconnect();
+      } catch (e) {
+        // Gone already.
+      }
     }
   };
   port.onMessage.addListener(function (message) {
