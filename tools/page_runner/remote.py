@@ -151,7 +151,8 @@ class Chromium(Browser):
         if o["extension"]:
             command += ["--load-extension=" + o["extension"], "--disable-extensions-except=" + o["extension"]]
         command.append("about:blank")
-        self.launch(command, o["env"])
+        # A private home too: nothing of the run (an NSS database, caches) lands in the user's.
+        self.launch(command, dict(o["env"], HOME=o["home"]))
         self.remote = Connection(read_until(self.process, r"DevTools listening on (ws://\S+)", START_SECONDS))
         self.remote.call("Target.setDiscoverTargets", {"discover": True})
         if o["extension"]:
