@@ -21,7 +21,7 @@ stages=(
   "tsan|registry stress test under ThreadSanitizer"
   "allow-http|unit tests of a build with ZURADIDI_ALLOW_HTTP=ON (http product pages served too)"
   "fuzz|60 s libFuzzer run of the module"
-  "installer|installer round trip under Wine, machine-wide and per user"
+  "installer|installer round trip under Wine, machine-wide and per user; two domains side by side"
   "packager|a packager's configure line reaches every file; DLLs, installer, uninstaller signed"
   "reproducible|two builds in different folders give identical DLLs and installers"
   "bench|QtWebKit call-rate benchmark (reports only)"
@@ -95,10 +95,14 @@ stage_tsan() {
 }
 stage_allow-http() { build linux-http && build/linux-http/bin/zuradidi_tests --gtest_brief=1; }
 stage_fuzz() { build fuzz && tests/fuzz/run_fuzzer.sh build/fuzz/bin/module_fuzzer 60; }
+# The second settings are those of a build for another domain, installed beside the default.
 stage_installer() {
   build windows-x64 && build windows-x86 &&
+    cmake --preset windows-x64 -B build/installer-example.org -DZURADIDI_TESTS=OFF \
+      -DZURADIDI_PRODUCT_WEB_DOMAIN=example.org >/dev/null &&
     tests/installer/test_installer.sh build/windows-x64/plugins/zuradidi.dll \
-      build/windows-x86/plugins/zuradidi.dll build/installer build/windows-x64/installer/zuradidi-settings.nsh
+      build/windows-x86/plugins/zuradidi.dll build/installer build/windows-x64/installer/zuradidi-settings.nsh \
+      build/installer-example.org/installer/zuradidi-settings.nsh
 }
 stage_packager() {
   build windows-x64 && tests/release/test_packager_build.sh build/packager build/windows-x64/plugins/zuradidi.dll

@@ -2,7 +2,8 @@
 # A packager's build end to end: tools/build-installer.sh with a configure line
 # of the packager's own (vendor, contact, home page, domain, version, and a
 # signing command using a throwaway self-signed certificate made here with
-# openssl). Every shipped file must carry those values and verify with
+# openssl). The vendor is not ASCII and has quotes in it, and the copyright
+# is left to follow it. Every shipped file must carry those values and verify with
 # `osslsigncode verify`: both DLLs, the installer, and the uninstaller that
 # installer writes (installed under Wine, per user, to get at it). A build
 # without the signing setting must carry no signature.
@@ -23,7 +24,10 @@ not_ok() { failed=$((failed + 1)); echo "not ok - $1"; [ $# -lt 2 ] || echo "#  
 check() { local d=$1; shift; if "$@"; then ok "$d"; else not_ok "$d"; fi; }
 
 # The packager's values; none is a default.
-vendor="Example Games"
+vendor='Example "Games" Société ©'
+copyright="Copyright (C) 2026 $vendor"
+# The vendor as a folder name: Windows refuses quotes in one.
+vendor_dir='Example Games Société ©'
 contact=help@example.org
 home_page=https://games.example.org/
 domain=example.org
@@ -88,6 +92,7 @@ for arch in x64 x86; do
   check_eq "$arch DLL: FileVersion" "2, 3, 4, 5" "$(pe_fact "$dll" "version FileVersion")"
   check_eq "$arch DLL: ProductVersion" "2, 3, 4, 5" "$(pe_fact "$dll" "version ProductVersion")"
   check_eq "$arch DLL: CompanyName" "$vendor" "$(pe_fact "$dll" "version CompanyName")"
+  check_eq "$arch DLL: LegalCopyright follows the company" "$copyright" "$(pe_fact "$dll" "version LegalCopyright")"
   check "$arch DLL: the domain is built in" grep -qaF "$domain" "$dll"
   check "$arch DLL: the contact address is built in" grep -qaF "$contact" "$dll"
 done
@@ -105,7 +110,8 @@ reg_value() {
     sed -n "s/^    $2    REG_[A-Z_]*    //p"
 }
 key="HKCU\\Software\\MozillaPlugins\\@$domain/TovaskLauncherPlugin"
-uninst_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TovaskLauncherPlugin'
+# A domain other than the default names the uninstall entry and the folder.
+uninst_key="HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TovaskLauncherPlugin-$domain"
 check_eq "registered under the packager's domain, with its vendor" "$vendor" "$(reg_value "$key" Vendor)"
 check_eq "registered version" "$version" "$(reg_value "$key" Version)"
 check_eq "registered description: the contact" "$contact" "$(reg_value "$key" Description)"
@@ -114,7 +120,12 @@ check_eq "uninstall entry: Publisher" "$vendor" "$(reg_value "$uninst_key" Publi
 check_eq "uninstall entry: Contact" "$contact" "$(reg_value "$uninst_key" Contact)"
 check_eq "uninstall entry: URLInfoAbout" "$home_page" "$(reg_value "$uninst_key" URLInfoAbout)"
 check_eq "uninstall entry: HelpLink" "$home_page" "$(reg_value "$uninst_key" HelpLink)"
-uninstaller=$(find "$WINEPREFIX/drive_c/users" -path '*/Launcher Plugin/uninstall.exe' | head -1)
+check_eq "uninstall entry: DisplayName names the domain" "Tovask Launcher Plugin ($domain)" \
+  "$(reg_value "$uninst_key" DisplayName)"
+install_location=$(reg_value "$uninst_key" InstallLocation)
+check "uninstall entry: the folder is the vendor's, named after the domain" \
+  bash -c '[[ $1 == *"\\Programs\\$2\\Launcher Plugin ($3)" ]]' _ "$install_location" "$vendor_dir" "$domain"
+uninstaller=$(find "$WINEPREFIX/drive_c/users" -path "*/$vendor_dir/Launcher Plugin ($domain)/uninstall.exe" | head -1)
 if [ -n "$uninstaller" ]; then
   verify "uninstaller" "$uninstaller"
 else
