@@ -72,7 +72,8 @@ wine_prefix() {
   "$root/tools/wine-prefix.sh" "$WINEPREFIX" && wine_prefix_made=1
 }
 
-stage_format() { git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror --style=file; }
+# tools/source-files.sh lists what git tracks, or the file tree in a source tarball.
+stage_format() { tools/source-files.sh '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror --style=file; }
 stage_linux() { build linux && ctest --preset linux; }
 stage_linux-asan() { build linux-asan && ctest --preset linux-asan; }
 stage_windows-x64() { build windows-x64 && wine_prefix && ctest --preset windows-x64; }

@@ -16,10 +16,11 @@ failed=0
 ok() { passed=$((passed + 1)); echo "ok - $1"; }
 not_ok() { failed=$((failed + 1)); echo "not ok - $1"; [ $# -lt 2 ] || echo "#   $2"; }
 
-# The copy holds what git would commit, plus files not yet added.
+# The copy holds what git would commit, plus files not yet added (or, in a
+# source tarball, the tree without its build folder).
 copy=$out/elsewhere/source
 rm -rf "$copy" && mkdir -p "$copy"
-(cd "$root" && git ls-files -z --cached --others --exclude-standard | tar -c --null -T - -f -) |
+(cd "$root" && tools/source-files.sh | tar -c --null -T - -f -) |
   tar -x -C "$copy" || { echo "could not copy the sources" >&2; exit 2; }
 
 build() { # build SOURCE BUILD_ROOT: prints the installer's path
