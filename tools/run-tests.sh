@@ -59,7 +59,22 @@ done
 export WINEPREFIX=${ZURADIDI_WINEPREFIX:-$root/build/wineprefix}
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+# While a stage runs, a line every minute tells a waiting person which one is
+# working; the stage's own output and exit code pass through untouched. The
+# sleep gets no terminal and no pipe, so a stopped heartbeat holds up nothing.
+heartbeat_pid=
+heartbeat_start() {
+  local name=$1 start=$SECONDS
+  (while sleep 60 </dev/null >/dev/null 2>&1; do echo "==== $name still running ($((SECONDS - start)) s)"; done) &
+  heartbeat_pid=$!
+}
+heartbeat_stop() {
+  [ -n "$heartbeat_pid" ] || return 0
+  kill "$heartbeat_pid" 2>/dev/null || true
+  wait "$heartbeat_pid" 2>/dev/null || true
+  heartbeat_pid=
+}
+trap 'heartbeat_stop; wineserver -k >/dev/null 2>&1 || true' EXIT
 
 build() {
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1"
@@ -115,14 +130,16 @@ stage_bench() { build linux && tests/e2e/bench/run-bench.sh build/linux; }
 results=()
 failed=()
 for name in "${selected[@]}"; do
-  echo "==== $name"
+  echo "==== $name started"
   start=$SECONDS
+  heartbeat_start "$name"
   if "stage_$name"; then
     result=ok
   else
     result=FAILED
     failed+=("$name")
   fi
+  heartbeat_stop
   echo "==== $name: $result ($((SECONDS - start)) s)"
   results+=("$(printf '%-13s %6d s  %s' "$name" $((SECONDS - start)) "$result")")
 done
