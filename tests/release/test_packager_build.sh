@@ -98,6 +98,12 @@ for arch in x64 x86; do
 done
 check_eq "installer: version resource" "$version" "$(pe_fact "$setup" "version FIXED")"
 check_eq "installer: CompanyName" "$vendor" "$(pe_fact "$setup" "version CompanyName")"
+check_eq "installer: LegalCopyright" "$copyright" "$(pe_fact "$setup" "version LegalCopyright")"
+# Enough to tell why a rebuild elsewhere differs: each tool with its version.
+for package in g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 nsis cmake; do
+  check "build-info beside the installer gives the version of $package" \
+    awk -v p="$package" '$1 == p && $2 ~ /^[0-9]/ { found = 1 } END { exit !found }' "$setup.buildinfo"
+done
 
 if "$root/tools/wine-prefix.sh" "$WINEPREFIX" && timeout 300 wine "$setup" /S /CurrentUser </dev/null >/dev/null 2>&1 &&
   timeout 300 wineserver -w; then

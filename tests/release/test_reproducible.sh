@@ -46,6 +46,8 @@ same "x64 DLL" "$out/first/windows-x64/plugins/zuradidi.dll" \
 same "x86 DLL" "$out/first/windows-x86/plugins/zuradidi.dll" \
   "$out/elsewhere/second-build/windows-x86/plugins/zuradidi.dll"
 same "installer" "${setup1:-/nonexistent}" "${setup2:-/nonexistent}"
+# Same tools, same list: it names no folder and no time.
+same "build-info beside the installer" "${setup1:-/nonexistent}.buildinfo" "${setup2:-/nonexistent}.buildinfo"
 # Identical files could still both name a folder; neither may name the build's.
 for f in "$out/first/windows-x64/plugins/zuradidi.dll" "$out/first/windows-x86/plugins/zuradidi.dll"; do
   if grep -qaF -e "$root" -e "$out" "$f"; then
