@@ -26,8 +26,9 @@ for arg in "$@"; do
 done
 
 out=$(mkdir -p "${ZURADIDI_BUILD_ROOT:-$root/build}" && cd "${ZURADIDI_BUILD_ROOT:-$root/build}" && pwd)
+# Tests off: only what ships is built, and a packager needs no GoogleTest.
 for preset in windows-x64 windows-x86; do
-  cmake --preset "$preset" -B "$out/$preset" "$@" >/dev/null
+  cmake --preset "$preset" -B "$out/$preset" -DZURADIDI_TESTS=OFF "$@" >/dev/null
   cmake --build "$out/$preset" --target zuradidi >&2
 done
 

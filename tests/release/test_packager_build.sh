@@ -9,8 +9,8 @@
 # without the signing setting must carry no signature.
 #
 # Usage: tests/release/test_packager_build.sh BUILD_ROOT [UNSIGNED_X64_DLL]
-# BUILD_ROOT gets the signed builds (tests off), made from scratch: it is
-# emptied first. UNSIGNED_X64_DLL, when given, must carry no signature.
+# BUILD_ROOT gets the signed builds, made from scratch: it is emptied first.
+# UNSIGNED_X64_DLL, when given, must carry no signature.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${1:?usage: test_packager_build.sh BUILD_ROOT [UNSIGNED_X64_DLL]}
@@ -71,7 +71,8 @@ check_eq() {
 }
 pe_fact() { "$root/tools/pe_info.py" "$1" | sed -n "s/^$2 //p"; }
 
-if setup=$(ZURADIDI_BUILD_ROOT=$out "$root/tools/build-installer.sh" -DZURADIDI_TESTS=OFF \
+# No GoogleTest on a packager's machine: configure fails if anything asks for it.
+if setup=$(ZURADIDI_BUILD_ROOT=$out "$root/tools/build-installer.sh" -DZURADIDI_GTEST_SOURCE_DIR=/nonexistent \
   "-DZURADIDI_COMPANY_NAME=$vendor" "-DZURADIDI_CONTACT_ADDRESS=$contact" \
   "-DZURADIDI_HOME_PAGE_URL=$home_page" "-DZURADIDI_PRODUCT_WEB_DOMAIN=$domain" \
   "-DZURADIDI_VERSION=$version" "-DZURADIDI_SIGN_COMMAND=$tmp/sign.sh %1" \
@@ -82,6 +83,9 @@ else
   echo "$passed passed, $failed failed"
   exit 1
 fi
+for arch in x64 x86; do
+  check "$arch build: configured with tests off" grep -qx 'ZURADIDI_TESTS:BOOL=OFF' "$out/windows-$arch/CMakeCache.txt"
+done
 verify "x64 DLL" "$out/windows-x64/plugins/zuradidi.dll"
 verify "x86 DLL" "$out/windows-x86/plugins/zuradidi.dll"
 verify "installer" "$setup"
@@ -111,9 +115,29 @@ if "$root/tools/wine-prefix.sh" "$WINEPREFIX" && timeout 300 wine "$setup" /S /C
 else
   not_ok "signed installer installs under Wine"
 fi
+# reg_value KEY NAME: the value's text. Read from an export, which is UTF-16:
+# reg query prints to a pipe in a code page that loses what is not ASCII.
 reg_value() {
-  timeout 120 wine reg query "$1" /v "$2" /reg:64 2>/dev/null | tr -d '\r' |
-    sed -n "s/^    $2    REG_[A-Z_]*    //p"
+  rm -f "$tmp/value.reg"
+  timeout 120 wine reg export "$1" "Z:${tmp//\//\\}\\value.reg" /y /reg:64 >/dev/null 2>&1
+  [ -f "$tmp/value.reg" ] || return 0
+  /usr/bin/python3 - "$tmp/value.reg" "$2" <<'EOF'
+import re
+import sys
+
+def unescape(text):
+    return re.sub(r"\\(.)", r"\1", text)
+
+sections = 0
+for line in open(sys.argv[1], encoding="utf-16").read().splitlines():
+    if line.startswith("["):
+        sections += 1
+        if sections > 1:
+            break  # a subkey: the key's own values come first
+    match = re.match(r'"((?:[^"\\]|\\.)*)"="((?:[^"\\]|\\.)*)"$', line)
+    if match and unescape(match.group(1)) == sys.argv[2]:
+        print(unescape(match.group(2)))
+EOF
 }
 key="HKCU\\Software\\MozillaPlugins\\@$domain/TovaskLauncherPlugin"
 # A domain other than the default names the uninstall entry and the folder.

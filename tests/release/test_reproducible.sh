@@ -4,7 +4,7 @@
 # byte-identical DLLs and installers: no link time, no folder names inside.
 #
 # Usage: tests/release/test_reproducible.sh OUT_DIR
-# Only the module and the installer are built (tests off), twice, each time
+# Only the module and the installer are built, as tools/build-installer.sh does, twice, each time
 # from scratch: OUT_DIR is emptied first.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -24,7 +24,7 @@ rm -rf "$copy" && mkdir -p "$copy"
   tar -x -C "$copy" || { echo "could not copy the sources" >&2; exit 2; }
 
 build() { # build SOURCE BUILD_ROOT: prints the installer's path
-  ZURADIDI_BUILD_ROOT=$2 "$1/tools/build-installer.sh" -DZURADIDI_TESTS=OFF 2>"$2.log" | tail -1
+  ZURADIDI_BUILD_ROOT=$2 "$1/tools/build-installer.sh" 2>"$2.log" | tail -1
 }
 mkdir -p "$out/first" "$out/elsewhere/second-build"
 if ! setup1=$(build "$root" "$out/first") || [ ! -s "$setup1" ]; then
