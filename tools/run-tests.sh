@@ -93,7 +93,7 @@ stage_linux() { build linux && ctest --preset linux; }
 stage_linux-asan() { build linux-asan && ctest --preset linux-asan; }
 stage_windows-x64() { build windows-x64 && wine_prefix && ctest --preset windows-x64; }
 stage_windows-x86() { build windows-x86 && wine_prefix && ctest --preset windows-x86; }
-stage_imports() { build windows-x64 && build windows-x86 && tools/check-imports.sh; }
+stage_imports() { build windows-x64 && build windows-x86 && tools/check-dll-imports.sh; }
 stage_install() { build linux && tests/release/test_install_rules.sh build/linux; }
 stage_valgrind() {
   build linux &&
