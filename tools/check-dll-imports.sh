@@ -5,7 +5,7 @@
 # start), the plug-in's four exports at their ordinals, the launcher's COM
 # exports, and a host that is a console program exporting nothing. Prints each
 # file's size.
-# Usage: check-imports.sh [X64_BUILD_DIR X86_BUILD_DIR]   (default build/windows-x64 build/windows-x86)
+# Usage: check-dll-imports.sh [X64_BUILD_DIR X86_BUILD_DIR]   (default build/windows-x64 build/windows-x86)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 x64=${1:-$root/build/windows-x64}
