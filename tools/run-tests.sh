@@ -22,7 +22,7 @@ stages=(
   "tsan|registry stress test under ThreadSanitizer"
   "allow-http|unit tests of a build with ZURADIDI_ALLOW_HTTP=ON (http product pages served too)"
   "fuzz|libFuzzer runs: 40 s of the module, 20 s of the native host's message handling"
-  "installer|installer round trip under Wine, machine-wide and per user"
+  "installer|installer round trip under Wine, machine-wide and per user; two domains side by side"
   "packager|a packager's configure line reaches every file; DLLs, installer, uninstaller signed"
   "reproducible|two builds in different folders give identical DLLs and installers"
   "bench|call-rate benchmarks in QtWebKit and through the extension (report only)"
@@ -60,7 +60,22 @@ done
 export WINEPREFIX=${ZURADIDI_WINEPREFIX:-$root/build/wineprefix}
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+# While a stage runs, a line every minute tells a waiting person which one is
+# working; the stage's own output and exit code pass through untouched. The
+# sleep gets no terminal and no pipe, so a stopped heartbeat holds up nothing.
+heartbeat_pid=
+heartbeat_start() {
+  local name=$1 start=$SECONDS
+  (while sleep 60 </dev/null >/dev/null 2>&1; do echo "==== $name still running ($((SECONDS - start)) s)"; done) &
+  heartbeat_pid=$!
+}
+heartbeat_stop() {
+  [ -n "$heartbeat_pid" ] || return 0
+  kill "$heartbeat_pid" 2>/dev/null || true
+  wait "$heartbeat_pid" 2>/dev/null || true
+  heartbeat_pid=
+}
+trap 'heartbeat_stop; wineserver -k >/dev/null 2>&1 || true' EXIT
 
 build() {
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1"
@@ -73,7 +88,8 @@ wine_prefix() {
   "$root/tools/wine-prefix.sh" "$WINEPREFIX" && wine_prefix_made=1
 }
 
-stage_format() { git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror --style=file; }
+# tools/source-files.sh lists what git tracks, or the file tree in a source tarball.
+stage_format() { tools/source-files.sh '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror --style=file; }
 stage_linux() { build linux && ctest --preset linux -LE browser; }
 stage_browsers() { build linux && ctest --preset linux -L browser -j2; }
 stage_linux-asan() { build linux-asan && ctest --preset linux-asan; }
@@ -100,10 +116,14 @@ stage_fuzz() {
   build fuzz && tests/fuzz/run_fuzzer.sh build/fuzz/bin/module_fuzzer 40 &&
     tests/fuzz/run_fuzzer.sh build/fuzz/bin/host_fuzzer 20 tests/fuzz/host_corpus
 }
+# The second settings are those of a build for another domain, installed beside the default.
 stage_installer() {
   build windows-x64 && build windows-x86 &&
+    cmake --preset windows-x64 -B build/installer-example.org -DZURADIDI_TESTS=OFF \
+      -DZURADIDI_PRODUCT_WEB_DOMAIN=example.org >/dev/null &&
     tests/installer/test_installer.sh build/windows-x64/plugins/zuradidi.dll \
-      build/windows-x86/plugins/zuradidi.dll build/installer build/windows-x64/installer/zuradidi-settings.nsh
+      build/windows-x86/plugins/zuradidi.dll build/installer build/windows-x64/installer/zuradidi-settings.nsh \
+      build/installer-example.org/installer/zuradidi-settings.nsh
 }
 stage_packager() {
   build windows-x64 && tests/release/test_packager_build.sh build/packager build/windows-x64/plugins/zuradidi.dll
@@ -117,14 +137,16 @@ stage_bench() {
 results=()
 failed=()
 for name in "${selected[@]}"; do
-  echo "==== $name"
+  echo "==== $name started"
   start=$SECONDS
+  heartbeat_start "$name"
   if "stage_$name"; then
     result=ok
   else
     result=FAILED
     failed+=("$name")
   fi
+  heartbeat_stop
   echo "==== $name: $result ($((SECONDS - start)) s)"
   results+=("$(printf '%-13s %6d s  %s' "$name" $((SECONDS - start)) "$result")")
 done

@@ -11,8 +11,10 @@
 ; HOST_X64 and HOST_X86 are the build folders of the native host: the program
 ; and its two manifests.
 ; SETTINGS is the file CMake writes from the configure line (vendor, contact,
-; home page, product domain, signing command); any of its values may also be
-; given as a -D of its own, which wins. The version is read from the DLLs.
+; home page, product domain, install folder, display name, uninstall key,
+; signing command); any of its values may also be given as a -D of its own,
+; which wins. The version is read from the DLLs. Builds for different domains
+; differ in folder, plug-in id and uninstall key, so they install side by side.
 ; -NOCD makes relative paths count from the folder makensis runs in.
 ;
 ; Use: setup.exe [/S] [/AllUsers | /CurrentUser] [/D=folder]
