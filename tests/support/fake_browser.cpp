@@ -238,7 +238,7 @@ void FakeBrowser::setFailing(BrowserService service, bool failing) {
 
 void FakeBrowser::removeService(BrowserService service) { BrowserEntries::Slot(table_, service) = nullptr; }
 
-NPError FakeBrowser::destroy(NPP instance, NPError (*pluginDestroy)(NPP, void**)) {
+NPError FakeBrowser::destroy(NPP instance, NPP_DestroyProcPtr pluginDestroy) {
   NPError result = pluginDestroy(instance, nullptr);
   destroyed_.insert(instance);
   return result;

@@ -52,7 +52,7 @@ class FakeBrowser {
   std::map<BrowserService, std::function<void()>> during;
   // Destroys the instance as the browser does, through the plug-in's callback;
   // from then on every browser call made on it is recorded.
-  NPError destroy(NPP instance, NPError (*pluginDestroy)(NPP, void**));
+  NPError destroy(NPP instance, NPP_DestroyProcPtr pluginDestroy);
 
   // Script's side: what page script would do with an object.
   NPIdentifier identifier(const std::string& name);
