@@ -16,7 +16,7 @@
 
 #include "common/debug_trace.h"
 #include "launcher/launcher.h"
-#include "plugin/instance_callbacks.h"
+#include "plugin/instance_lifecycle.h"
 #include "plugin/module_entry.h"
 #include "registry/instance_registry.h"
 #include "script/scriptable_object.h"

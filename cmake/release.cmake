@@ -1,5 +1,6 @@
 # What a packager ships: the version, signing, reproducible and small Windows
 # DLLs, the installer's settings and the install rules.
+include(${CMAKE_CURRENT_LIST_DIR}/release_names.cmake)
 
 # ---- Version ---------------------------------------------------------------------
 # The project version is the one source; a packager may override it on the
@@ -103,21 +104,30 @@ function(zuradidi_small_module)
 endfunction()
 
 # ---- Installer settings ------------------------------------------------------------
+# Where the installer puts the files and what it calls its uninstall entry;
+# empty: derived from the company and the domain (cmake/release_names.cmake).
+set(ZURADIDI_INSTALL_FOLDER "" CACHE STRING
+  "Install folder under Program Files, Vendor\\Product (empty: <company>\\Launcher Plugin, plus the domain unless it is the default)")
+set(ZURADIDI_DISPLAY_NAME "" CACHE STRING
+  "Installer's name and the uninstall entry's DisplayName (empty: Tovask Launcher Plugin, plus the domain unless it is the default)")
+set(ZURADIDI_UNINSTALL_KEY "" CACHE STRING
+  "Name of the uninstall entry's key (empty: TovaskLauncherPlugin, plus -<domain> unless it is the default)")
+
 # Writes what the NSIS script needs from this configuration, so a packager's
 # configure line reaches the installer without repeating values to makensis.
-function(zuradidi_nsis_string out value)
-  string(REPLACE "$" "$$" value "${value}")
-  string(REPLACE "\"" "$\\\"" value "${value}")
-  set(${out} "\"${value}\"" PARENT_SCOPE)
-endfunction()
-
 function(zuradidi_installer_settings)
+  zuradidi_installer_names(_names "${ZURADIDI_COMPANY_NAME}" "${ZURADIDI_PRODUCT_WEB_DOMAIN}"
+    "${ZURADIDI_INSTALL_FOLDER}" "${ZURADIDI_DISPLAY_NAME}" "${ZURADIDI_UNINSTALL_KEY}")
   zuradidi_nsis_string(NSIS_VERSION "${ZURADIDI_VERSION_DOTTED}")
   zuradidi_nsis_string(NSIS_VENDOR "${ZURADIDI_COMPANY_NAME}")
-  zuradidi_nsis_string(NSIS_COPYRIGHT "${ZURADIDI_LEGAL_COPYRIGHT}")
+  zuradidi_nsis_string(NSIS_COPYRIGHT "${ZURADIDI_LEGAL_COPYRIGHT_TEXT}")
   zuradidi_nsis_string(NSIS_CONTACT "${ZURADIDI_CONTACT_ADDRESS}")
   zuradidi_nsis_string(NSIS_HOME_PAGE "${ZURADIDI_HOME_PAGE_URL}")
   zuradidi_nsis_string(NSIS_DOMAIN "${ZURADIDI_PRODUCT_WEB_DOMAIN}")
+  zuradidi_nsis_string(NSIS_VENDOR_DIR "${_names_VENDOR_DIR}")
+  zuradidi_nsis_string(NSIS_PRODUCT_DIR "${_names_PRODUCT_DIR}")
+  zuradidi_nsis_string(NSIS_PRODUCT_NAME "${_names_DISPLAY_NAME}")
+  zuradidi_nsis_string(NSIS_UNINST_NAME "${_names_UNINSTALL_KEY}")
   if(ZURADIDI_SIGN_COMMAND)
     set(NSIS_SIGN "!define /ifndef SIGN_COMMAND `${ZURADIDI_SIGN_COMMAND}`")
   else()

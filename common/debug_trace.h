@@ -1,5 +1,9 @@
 // The trace sink. Silent unless something listens: a test, or a diagnostic
 // build that sends lines to the debugger or stderr.
+//
+// The lines themselves are written where they are emitted. Tests assert them
+// byte for byte, and people debugging pages in the field read them: change one
+// only on purpose, with its tests.
 #pragma once
 
 #include <cstddef>

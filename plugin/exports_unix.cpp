@@ -1,6 +1,6 @@
 // The module's exports as Unix browsers call them: NP_Initialize also fills the
 // plug-in table, and NP_GetValue names the plug-in before any instance exists.
-#include "plugin/instance_callbacks.h"
+#include "plugin/instance_lifecycle.h"
 #include "plugin/module_entry.h"
 
 NP_EXPORT(NPError) NP_GetEntryPoints(NPPluginFuncs* pFuncs) { return ModuleGetEntryPoints(pFuncs); }

@@ -8,7 +8,7 @@
 #include "common/debug_trace.h"
 #include "common/fault_injection.h"
 #include "plugin/identity.h"
-#include "plugin/instance_callbacks.h"
+#include "plugin/instance_lifecycle.h"
 #include "plugin/site_lock.h"
 #include "plugin/window_mode.h"
 #include "registry/instance_registry.h"

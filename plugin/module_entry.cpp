@@ -4,7 +4,7 @@
 #include "common/debug_trace.h"
 #include "launcher/launcher.h"
 #include "plugin/identity.h"
-#include "plugin/instance_callbacks.h"
+#include "plugin/instance_lifecycle.h"
 
 // Only these six callbacks and the version are ours to write; every other field,
 // size included, stays as the browser passed it.

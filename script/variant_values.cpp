@@ -12,10 +12,14 @@ void SetInt32Result(NPVariant* result, int32_t value) {
   result->value.intValue = value;
 }
 
-bool SetStringResult(NPVariant* result, const char* text, size_t length) {
-  if (length >= UINT32_MAX) return false;
-  auto* characters = static_cast<NPUTF8*>(NPN_MemAlloc(static_cast<uint32_t>(length + 1)));
-  if (!characters) return false;
+bool ReturnText(NPVariant* result, const char* text) {
+  size_t length = std::strlen(text);
+  auto* characters =
+      length < UINT32_MAX ? static_cast<NPUTF8*>(NPN_MemAlloc(static_cast<uint32_t>(length + 1))) : nullptr;
+  if (!characters) {
+    SetInt32Result(result, kNotCarriedOut);
+    return false;
+  }
   std::memcpy(characters, text, length);
   characters[length] = '\0';
   result->type = NPVariantType_String;

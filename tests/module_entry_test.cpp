@@ -6,7 +6,7 @@
 #include "browser/browser_table.h"
 #include "launcher/launcher.h"
 #include "plugin/identity.h"
-#include "plugin/instance_callbacks.h"
+#include "plugin/instance_lifecycle.h"
 #include "plugin/module_entry.h"
 #include "tests/support/fake_browser.h"
 #include "tests/support/platform_probe.h"

@@ -12,14 +12,14 @@
 
 namespace {
 
-struct ScriptMethod {
+struct PageCall {
   const char* script;
   const char* launcher;
   std::vector<const char*> args;
   bool returnsText;
 };
 
-const ScriptMethod kMethods[] = {
+const PageCall kMethods[] = {
     {"HelloWorld", "HelloWorld", {}, false},
     {"Hello", "Hello", {}, true},
     {"StartGame", "StartGame", {"game", "--windowed"}, false},
@@ -31,7 +31,7 @@ const ScriptMethod kMethods[] = {
 class Reentrancy : public ModuleFixture {
  protected:
   // The call as page script makes it; its result as script would see it.
-  std::string call(NPObject* object, const ScriptMethod& method) {
+  std::string call(NPObject* object, const PageCall& method) {
     std::vector<NPVariant> args;
     for (const char* text : method.args) args.push_back(FakeBrowser::stringValue(text));
     NPVariant result;
@@ -45,7 +45,7 @@ class Reentrancy : public ModuleFixture {
 };
 
 TEST_F(Reentrancy, InstanceDestroyedDuringEachCallKeepsItsLauncherUntilTheCallReturns) {
-  for (const ScriptMethod& method : kMethods) {
+  for (const PageCall& method : kMethods) {
     SCOPED_TRACE(method.script);
     size_t index = registration->created().size();
     NPP instance = newInstance();

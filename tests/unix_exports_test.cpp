@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "browser/browser_table.h"
-#include "plugin/instance_callbacks.h"
+#include "plugin/instance_lifecycle.h"
 #include "tests/support/fake_browser.h"
 
 extern "C" NPError NP_Initialize(NPNetscapeFuncs* bFuncs, NPPluginFuncs* pFuncs);

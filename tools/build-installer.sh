@@ -3,7 +3,8 @@
 #   tools/build-installer.sh [-DSETTING=value ...]
 # configures both Windows presets with the same settings, builds the module in
 # each, and builds the NSIS installer from the two DLLs and the settings CMake
-# wrote. The last line printed is the installer's path.
+# wrote, with a list of the tools' versions beside it (<installer>.buildinfo).
+# The last line printed is the installer's path.
 #
 # ZURADIDI_BUILD_ROOT (default build/) holds the two build folders and
 # installer/; the settings stay in their caches for the next run.
@@ -13,7 +14,7 @@ cd "$root"
 
 case ${1:-} in
   -h | --help)
-    sed -n '2,9s/^# \{0,1\}//p' "$0"
+    sed -n '2,10s/^# \{0,1\}//p' "$0"
     exit 0
     ;;
 esac
@@ -25,8 +26,9 @@ for arg in "$@"; do
 done
 
 out=$(mkdir -p "${ZURADIDI_BUILD_ROOT:-$root/build}" && cd "${ZURADIDI_BUILD_ROOT:-$root/build}" && pwd)
+# Tests off: only what ships is built, and a packager needs no GoogleTest.
 for preset in windows-x64 windows-x86; do
-  cmake --preset "$preset" -B "$out/$preset" "$@" >/dev/null
+  cmake --preset "$preset" -B "$out/$preset" -DZURADIDI_TESTS=OFF "$@" >/dev/null
   cmake --build "$out/$preset" --target zuradidi >&2
 done
 
@@ -44,4 +46,25 @@ rm -f "$setup"
 makensis -NOCD -V2 -WX -DSETTINGS="$settings" \
   -DDLL_X64="$out/windows-x64/plugins/zuradidi.dll" -DDLL_X86="$out/windows-x86/plugins/zuradidi.dll" \
   -DOUTFILE="$setup" "$root/tools/installer/zuradidi.nsi" >&2
+
+# Byte-identical rebuilds need the same tools: this says which ones these were.
+# No folders and no times in it, so two builds on one machine write the same.
+packages=()
+for arch in x86-64 i686; do
+  packages+=(g++-mingw-w64-$arch-posix g++-mingw-w64-$arch-win32 gcc-mingw-w64-$arch-posix-runtime
+    gcc-mingw-w64-$arch-win32-runtime mingw-w64-$arch-dev binutils-mingw-w64-$arch)
+done
+packages+=(gcc-mingw-w64-base mingw-w64-common nsis nsis-common cmake ninja-build)
+{
+  echo "# Debian packages that built $(basename "$setup") (dpkg-query)"
+  for package in "${packages[@]}"; do
+    version=$(dpkg-query -W -f='${Version}' "$package" 2>/dev/null) || version=
+    echo "$package ${version:-(not installed)}"
+  done
+  echo "# as the tools report themselves"
+  for tool in x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix x86_64-w64-mingw32-ld i686-w64-mingw32-ld cmake; do
+    echo "$tool: $("$tool" --version 2>/dev/null | head -1)"
+  done
+  echo "makensis: $(makensis -VERSION 2>/dev/null)"
+} >"$setup.buildinfo"
 echo "$setup"

@@ -21,7 +21,7 @@ stages=(
   "tsan|registry stress test under ThreadSanitizer"
   "allow-http|unit tests of a build with ZURADIDI_ALLOW_HTTP=ON (http product pages served too)"
   "fuzz|60 s libFuzzer run of the module"
-  "installer|installer round trip under Wine, machine-wide and per user"
+  "installer|installer round trip under Wine, machine-wide and per user; two domains side by side"
   "packager|a packager's configure line reaches every file; DLLs, installer, uninstaller signed"
   "reproducible|two builds in different folders give identical DLLs and installers"
   "bench|QtWebKit call-rate benchmark (reports only)"
@@ -59,7 +59,22 @@ done
 export WINEPREFIX=${ZURADIDI_WINEPREFIX:-$root/build/wineprefix}
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+# While a stage runs, a line every minute tells a waiting person which one is
+# working; the stage's own output and exit code pass through untouched. The
+# sleep gets no terminal and no pipe, so a stopped heartbeat holds up nothing.
+heartbeat_pid=
+heartbeat_start() {
+  local name=$1 start=$SECONDS
+  (while sleep 60 </dev/null >/dev/null 2>&1; do echo "==== $name still running ($((SECONDS - start)) s)"; done) &
+  heartbeat_pid=$!
+}
+heartbeat_stop() {
+  [ -n "$heartbeat_pid" ] || return 0
+  kill "$heartbeat_pid" 2>/dev/null || true
+  wait "$heartbeat_pid" 2>/dev/null || true
+  heartbeat_pid=
+}
+trap 'heartbeat_stop; wineserver -k >/dev/null 2>&1 || true' EXIT
 
 build() {
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1"
@@ -72,12 +87,13 @@ wine_prefix() {
   "$root/tools/wine-prefix.sh" "$WINEPREFIX" && wine_prefix_made=1
 }
 
-stage_format() { git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror --style=file; }
+# tools/source-files.sh lists what git tracks, or the file tree in a source tarball.
+stage_format() { tools/source-files.sh '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror --style=file; }
 stage_linux() { build linux && ctest --preset linux; }
 stage_linux-asan() { build linux-asan && ctest --preset linux-asan; }
 stage_windows-x64() { build windows-x64 && wine_prefix && ctest --preset windows-x64; }
 stage_windows-x86() { build windows-x86 && wine_prefix && ctest --preset windows-x86; }
-stage_imports() { build windows-x64 && build windows-x86 && tools/check-imports.sh; }
+stage_imports() { build windows-x64 && build windows-x86 && tools/check-dll-imports.sh; }
 stage_install() { build linux && tests/release/test_install_rules.sh build/linux; }
 stage_valgrind() {
   build linux &&
@@ -95,10 +111,14 @@ stage_tsan() {
 }
 stage_allow-http() { build linux-http && build/linux-http/bin/zuradidi_tests --gtest_brief=1; }
 stage_fuzz() { build fuzz && tests/fuzz/run_fuzzer.sh build/fuzz/bin/module_fuzzer 60; }
+# The second settings are those of a build for another domain, installed beside the default.
 stage_installer() {
   build windows-x64 && build windows-x86 &&
+    cmake --preset windows-x64 -B build/installer-example.org -DZURADIDI_TESTS=OFF \
+      -DZURADIDI_PRODUCT_WEB_DOMAIN=example.org >/dev/null &&
     tests/installer/test_installer.sh build/windows-x64/plugins/zuradidi.dll \
-      build/windows-x86/plugins/zuradidi.dll build/installer build/windows-x64/installer/zuradidi-settings.nsh
+      build/windows-x86/plugins/zuradidi.dll build/installer build/windows-x64/installer/zuradidi-settings.nsh \
+      build/installer-example.org/installer/zuradidi-settings.nsh
 }
 stage_packager() {
   build windows-x64 && tests/release/test_packager_build.sh build/packager build/windows-x64/plugins/zuradidi.dll
@@ -110,14 +130,16 @@ stage_bench() { build linux && tests/e2e/bench/run-bench.sh build/linux; }
 results=()
 failed=()
 for name in "${selected[@]}"; do
-  echo "==== $name"
+  echo "==== $name started"
   start=$SECONDS
+  heartbeat_start "$name"
   if "stage_$name"; then
     result=ok
   else
     result=FAILED
     failed+=("$name")
   fi
+  heartbeat_stop
   echo "==== $name: $result ($((SECONDS - start)) s)"
   results+=("$(printf '%-13s %6d s  %s' "$name" $((SECONDS - start)) "$result")")
 done

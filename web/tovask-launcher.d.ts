@@ -1,12 +1,9 @@
 // Declarations for the Tovask launcher page helper: the ES module
-// tovask-launcher.mjs (named exports) and the classic script
-// tovask-launcher.js (the global TovaskLauncher, same names). See
-// docs/page-developers-guide.md.
+// tovask-launcher.mjs (named exports). The classic script tovask-launcher.js
+// defines the same names on the global TovaskLauncher, declared in
+// tovask-launcher-global.d.ts. See docs/page-developers-guide.md.
 //
 //   import { open, TovaskLauncherError } from "./tovask-launcher.mjs";  // tovask-launcher.d.mts
-//   /// <reference types="..." /> or a files entry, then TovaskLauncher.open(...)  // classic script
-
-export as namespace TovaskLauncher;
 
 /** The plug-in's MIME type. */
 export declare const MIME_TYPE: "application/x-vnd-tovask-launcher";
@@ -20,9 +17,10 @@ export type MethodName = "HelloWorld" | "Hello" | "StartGame" | "Get_InstallHost
  * - "not-available": no launcher object: the site is not served, the launcher
  *   is not installed, open() timed out, or the launcher was closed;
  * - "bad-arguments": the call's arguments were not what it takes; nothing was called;
- * - "launcher-failed": the launcher was called and failed.
+ * - "launcher-failed": the launcher was called and failed;
+ * - "aborted": options.signal of open() was aborted, while opening or later.
  */
-export type ErrorKind = "not-installed" | "not-available" | "bad-arguments" | "launcher-failed";
+export type ErrorKind = "not-installed" | "not-available" | "bad-arguments" | "launcher-failed" | "aborted";
 
 /** The rejection of every promise the helper gives. */
 export declare class TovaskLauncherError extends Error {
@@ -39,11 +37,30 @@ export declare class TovaskLauncherError extends Error {
   readonly status: number | undefined;
   /** status as "0x" and 8 upper-case hex digits, e.g. "0x80004005"; undefined without a status. */
   readonly statusHex: string | undefined;
+  /** What was caught and wrapped (the browser's exception), or the abort signal's reason. */
+  readonly cause?: unknown;
+}
+
+/**
+ * What open() needs of an abort signal; every AbortSignal is one. Engines
+ * without AbortController can hand in an object of their own with these members.
+ */
+export interface AbortSignalLike {
+  readonly aborted: boolean;
+  readonly reason?: unknown;
+  addEventListener(type: "abort", listener: () => void): void;
+  removeEventListener(type: "abort", listener: () => void): void;
 }
 
 export interface OpenOptions {
   /** Milliseconds to wait for the plug-in to bind the element; default 5000. */
   timeout?: number;
+  /**
+   * Aborting it while open() waits rejects with "aborted" and removes the
+   * element; aborting it later closes the launcher, whose calls then reject
+   * with "aborted".
+   */
+  signal?: AbortSignal | AbortSignalLike;
 }
 
 /**
@@ -64,7 +81,10 @@ export interface Launcher {
   Update(): Promise<number>;
   /** Hands the launcher the player's authentication ticket. */
   Put_AuthenticationTicket(ticket: string): Promise<number>;
-  /** Removes the plug-in element, which releases the launcher. Calls after it reject with "not-available". */
+  /**
+   * Removes the plug-in element, which releases the launcher. Calls after it
+   * reject with "not-available" ("aborted" once options.signal was aborted).
+   */
   close(): void;
 }
 
@@ -74,7 +94,10 @@ export declare function detect(): boolean;
 /**
  * Adds a plug-in element to container and resolves once the plug-in has bound
  * it. Rejects at once with "not-installed" without the plug-in, with
- * "bad-arguments" for a bad container or timeout, and with "not-available" when
- * the element is not bound within options.timeout (the element is then removed).
+ * "bad-arguments" for a bad container, timeout or signal or when the container
+ * does not take the element, with "aborted" when options.signal is aborted
+ * first, and with "not-available" when the element is not bound within
+ * options.timeout (the element is then removed; the message says when the
+ * container is not rendered). Every rejection is a TovaskLauncherError.
  */
-export declare function open(container: Node, options?: OpenOptions): Promise<Launcher>;
+export declare function open(container: Element, options?: OpenOptions): Promise<Launcher>;

@@ -5,7 +5,7 @@
  * TovaskLauncher. The ES module tovask-launcher.mjs is made from this file.
  * Dependency-free ES5 plus Promise; see docs/page-developers-guide.md.
  */
-(function (global) {
+(function () {
   "use strict";
   // --- shared body: tovask-launcher.mjs is this part plus its exports ---
 
@@ -35,7 +35,7 @@
     return "0x" + digits;
   }
 
-  function TovaskLauncherError(kind, method, message, status) {
+  function TovaskLauncherError(kind, method, message, status, cause) {
     var stack = new Error(message).stack;
     this.name = "TovaskLauncherError";
     this.message = message;
@@ -43,7 +43,13 @@
     this.method = method;
     this.status = status;
     this.statusHex = status === undefined ? undefined : hex32(status);
-    if (stack) this.stack = stack;
+    if (cause !== undefined) this.cause = cause;
+    if (stack) {
+      // V8 heads the stack with "Error: message", other engines give only frames.
+      var head = "Error: " + message + "\n";
+      if (stack.indexOf(head) === 0) stack = stack.slice(head.length);
+      this.stack = this.name + ": " + message + "\n" + stack;
+    }
   }
   TovaskLauncherError.prototype = Object.create(Error.prototype, {
     constructor: { value: TovaskLauncherError, writable: true, configurable: true }
@@ -89,19 +95,30 @@
     }
   }
 
-  function makeLauncher(container, element) {
+  // The bound element hides its own DOM members: remove it through its container.
+  function removeElement(container, element) {
+    try {
+      container.removeChild(element);
+    } catch (e) {
+      // The page moved or removed it already.
+    }
+  }
+
+  // onClose runs once, when the launcher is closed or aborted.
+  function makeLauncher(container, element, onClose) {
     var live = element;
+    var abortedBy = null;
+    function release() {
+      if (!live) return false;
+      var gone = live;
+      live = null;
+      removeElement(container, gone);
+      onClose();
+      return true;
+    }
     var launcher = {
       close: function () {
-        if (!live) return;
-        var gone = live;
-        live = null;
-        // The bound element hides its own DOM members: remove it through its container.
-        try {
-          container.removeChild(gone);
-        } catch (e) {
-          // The page moved or removed it already.
-        }
+        release();
       }
     };
     function bindCall(method) {
@@ -113,6 +130,11 @@
             reject(new TovaskLauncherError("bad-arguments", method, problem));
             return;
           }
+          if (abortedBy) {
+            reject(new TovaskLauncherError("aborted", method, method + ": the launcher was aborted", undefined,
+                                           abortedBy.reason));
+            return;
+          }
           if (!live || typeof live[method] !== "function") {
             reject(new TovaskLauncherError("not-available", method, method + ": the plug-in element is closed or gone"));
             return;
@@ -121,7 +143,8 @@
           try {
             result = CALLS[method].invoke(live, args);
           } catch (e) {
-            reject(new TovaskLauncherError("not-available", method, method + ": the plug-in refused the call: " + e));
+            reject(new TovaskLauncherError("not-available", method, method + ": the plug-in refused the call: " + e,
+                                           undefined, e));
             return;
           }
           settle(method, result, resolve, reject);
@@ -131,18 +154,56 @@
     for (var method in CALLS) {
       if (CALLS.hasOwnProperty(method)) bindCall(method);
     }
-    return Object.freeze(launcher);
+    return {
+      launcher: Object.freeze(launcher),
+      abort: function (signal) {
+        if (release()) abortedBy = signal;
+      }
+    };
+  }
+
+  // Any object with aborted and addEventListener will do: engines that still load
+  // plug-ins may have no AbortController.
+  function isSignal(signal) {
+    return !!signal && typeof signal === "object" && typeof signal.aborted === "boolean" &&
+      typeof signal.addEventListener === "function" && typeof signal.removeEventListener === "function";
+  }
+
+  function abortedError(signal) {
+    return new TovaskLauncherError("aborted", "open", "open: aborted", undefined, signal.reason);
+  }
+
+  // Why an element that never got bound did not: told apart where the page can act on it.
+  function unboundReason(element) {
+    try {
+      if (!element.ownerDocument.documentElement.contains(element)) return "the container is not in the document";
+      if (element.getClientRects().length === 0) {
+        return "the container is not rendered (display: none), so the plug-in never starts";
+      }
+    } catch (e) {
+      // Not a DOM the helper can measure: fall back to the general reason.
+    }
+    return "this site is not served, or the launcher is not installed";
   }
 
   function open(container, options) {
     return new Promise(function (resolve, reject) {
       var timeout = options && options.timeout !== undefined ? options.timeout : DEFAULT_TIMEOUT_MS;
+      var signal = options && options.signal !== undefined ? options.signal : null;
       if (!container || typeof container.appendChild !== "function") {
         reject(new TovaskLauncherError("bad-arguments", "open", "open: the container is not a DOM element"));
         return;
       }
       if (typeof timeout !== "number" || !(timeout >= 0) || timeout === Infinity) {
         reject(new TovaskLauncherError("bad-arguments", "open", "open: options.timeout is not a number of milliseconds"));
+        return;
+      }
+      if (signal !== null && !isSignal(signal)) {
+        reject(new TovaskLauncherError("bad-arguments", "open", "open: options.signal is not an AbortSignal"));
+        return;
+      }
+      if (signal && signal.aborted) {
+        reject(abortedError(signal));
         return;
       }
       if (!detect()) {
@@ -153,32 +214,54 @@
       element.setAttribute("type", MIME_TYPE);
       element.setAttribute("width", "1");
       element.setAttribute("height", "1");
-      container.appendChild(element);
+      try {
+        container.appendChild(element);
+      } catch (e) {
+        reject(new TovaskLauncherError("bad-arguments", "open", "open: the container does not take the plug-in element: " +
+                                       e, undefined, e));
+        return;
+      }
+      var timer = null;
+      var opened = null;
+      function onAbort() {
+        if (opened) {
+          opened.abort(signal);
+          return;
+        }
+        clearTimeout(timer);
+        signal.removeEventListener("abort", onAbort);
+        removeElement(container, element);
+        reject(abortedError(signal));
+      }
+      if (signal) signal.addEventListener("abort", onAbort);
       var deadline = new Date().getTime() + timeout;
       // Some browsers create the instance at once, others only after layout.
       (function poll() {
         if (typeof element.HelloWorld === "function") {
-          resolve(makeLauncher(container, element));
+          opened = makeLauncher(container, element, function () {
+            if (signal) signal.removeEventListener("abort", onAbort);
+          });
+          resolve(opened.launcher);
         } else if (new Date().getTime() >= deadline) {
-          try {
-            container.removeChild(element);
-          } catch (e) {
-            // The page moved or removed it already.
-          }
-          reject(new TovaskLauncherError("not-available", "open", "open: no launcher within " + timeout +
-                                         " ms: this site is not served, or the launcher is not installed"));
+          if (signal) signal.removeEventListener("abort", onAbort);
+          var reason = unboundReason(element);
+          removeElement(container, element);
+          reject(new TovaskLauncherError("not-available", "open", "open: no launcher within " + timeout + " ms: " +
+                                         reason));
         } else {
-          setTimeout(poll, POLL_INTERVAL_MS);
+          timer = setTimeout(poll, POLL_INTERVAL_MS);
         }
       })();
     });
   }
 
   // --- end of shared body ---
+  // Not `this`: bundlers take a file that uses it at the top for CommonJS.
+  var global = typeof globalThis !== "undefined" ? globalThis : typeof self !== "undefined" ? self : window;
   global.TovaskLauncher = Object.freeze({
     MIME_TYPE: MIME_TYPE,
     detect: detect,
     open: open,
     TovaskLauncherError: TovaskLauncherError
   });
-})(this);
+})();

@@ -19,7 +19,7 @@
 #include "common/fault_injection.h"
 #include "launcher/launcher.h"
 #include "platform/standin/standin_control.h"
-#include "plugin/instance_callbacks.h"
+#include "plugin/instance_lifecycle.h"
 #include "plugin/module_entry.h"
 #include "registry/instance_registry.h"
 #include "script/scriptable_object.h"

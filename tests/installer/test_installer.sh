@@ -3,16 +3,19 @@
 # 64-bit (wow64) Wine prefix, checks files and registry in both views, then
 # uninstalls and checks that exactly our files, folders and keys are gone;
 # then the same for an install for the current user only, beside and apart
-# from a machine-wide one: neither mode touches the other's files or keys.
+# from a machine-wide one: neither mode touches the other's files or keys;
+# then a build for another domain beside the default one.
 #
-# Usage: tests/installer/test_installer.sh X64_DLL X86_DLL OUT_DIR [SETTINGS]
-# SETTINGS is the zuradidi-settings.nsh a default configure writes; the
-# installer is left in OUT_DIR; the Wine prefix lives in a temp folder that is
-# removed at the end.
+# Usage: tests/installer/test_installer.sh X64_DLL X86_DLL OUT_DIR [SETTINGS [OTHER_SETTINGS]]
+# SETTINGS is the zuradidi-settings.nsh a default configure writes;
+# OTHER_SETTINGS the one of a configure that differs from it only by
+# -DZURADIDI_PRODUCT_WEB_DOMAIN=example.org (without it, the two-domain part
+# is skipped). The installer is left in OUT_DIR; the Wine prefix lives in a
+# temp folder that is removed at the end.
 set -u
 
-if [ $# -lt 3 ] || [ $# -gt 4 ]; then
-  echo "usage: $0 X64_DLL X86_DLL OUT_DIR [SETTINGS]" >&2
+if [ $# -lt 3 ] || [ $# -gt 5 ]; then
+  echo "usage: $0 X64_DLL X86_DLL OUT_DIR [SETTINGS [OTHER_SETTINGS]]" >&2
   exit 2
 fi
 
@@ -23,8 +26,12 @@ dll64=$(realpath -e "$1") || { echo "no such file: $1" >&2; exit 2; }
 dll32=$(realpath -e "$2") || { echo "no such file: $2" >&2; exit 2; }
 mkdir -p "$3" && outdir=$(realpath -e "$3") || exit 2
 settings_args=()
-if [ $# -eq 4 ]; then
+if [ $# -ge 4 ]; then
   settings_args=(-DSETTINGS="$(realpath -e "$4")") || { echo "no such file: $4" >&2; exit 2; }
+fi
+other_settings=
+if [ $# -ge 5 ]; then
+  other_settings=$(realpath -e "$5") || { echo "no such file: $5" >&2; exit 2; }
 fi
 for tool in makensis wine wineboot wineserver; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 2; }
@@ -315,6 +322,72 @@ settle
 check_eq "/AllUsers with /CurrentUser is refused" 2 "$rc"
 check "a refused install writes nothing" bash -c '! wine reg query "$1" /reg:64 >/dev/null 2>&1 &&
   ! wine reg query "$2" /reg:64 >/dev/null 2>&1 && [ ! -e "$3" ]' _ "$key" "$user_key" "$unix_user_root"
+
+# --- a build for another domain, beside the default one ---------------------------
+# Its own folder, plug-in id and uninstall entry: installing or removing one
+# leaves the other whole.
+if [ -n "$other_settings" ]; then
+  other_setup="$tmp/zuradidi-setup-example.org.exe"
+  other_key="$plugins\\@example.org/TovaskLauncherPlugin"
+  other_uninst_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TovaskLauncherPlugin-example.org'
+  other_root64='C:\Program Files\Tovask\Launcher Plugin (example.org)'
+  other_root32='C:\Program Files (x86)\Tovask\Launcher Plugin (example.org)'
+  unix_other64="$drive_c/Program Files/Tovask/Launcher Plugin (example.org)"
+  unix_other32="$drive_c/Program Files (x86)/Tovask/Launcher Plugin (example.org)"
+  check "makensis builds the example.org installer" makensis -NOCD -V2 -WX -DSETTINGS="$other_settings" \
+    -DDLL_X64="$dll64" -DDLL_X86="$dll32" -DOUTFILE="$other_setup" "$script"
+
+  run_win "$setup" /S && run_win "$other_setup" /S
+  rc=$?
+  settle
+  check_eq "two domains: both install, exit 0" 0 "$rc"
+  check "two domains: example.org's x64 DLL in a folder of its own" cmp -s "$dll64" "$unix_other64/x64/zuradidi.dll"
+  check "two domains: example.org's x86 DLL in a folder of its own" cmp -s "$dll32" "$unix_other32/x86/zuradidi.dll"
+  check "two domains: the default's x64 DLL stays" cmp -s "$dll64" "$unix_root64/x64/zuradidi.dll"
+  check "two domains: the default's x86 DLL stays" cmp -s "$dll32" "$unix_root32/x86/zuradidi.dll"
+  for v in 64 32; do
+    [ $v = 64 ] && dir=$other_root64\\x64 || dir=$other_root32\\x86
+    check_eq "two domains, $v-bit view: example.org's key names its DLL" "$dir\\zuradidi.dll" \
+      "$(reg_value $v "$other_key" Path)"
+    [ $v = 64 ] && dir=$win_dll64 || dir=$win_dll32
+    check_eq "two domains, $v-bit view: the default's key still names its DLL" "$dir" "$(reg_value $v "$key" Path)"
+  done
+  check_eq "two domains: example.org's DisplayName" "Tovask Launcher Plugin (example.org)" \
+    "$(reg_value 64 "$other_uninst_key" DisplayName)"
+  check_eq "two domains: example.org's uninstall entry names its folder" "$other_root64" \
+    "$(reg_value 64 "$other_uninst_key" InstallLocation)"
+  check_eq "two domains: the default's DisplayName" "$product" "$(reg_value 64 "$uninst_key" DisplayName)"
+  check_eq "two domains: the default's uninstall entry names its folder" "$win_root64" \
+    "$(reg_value 64 "$uninst_key" InstallLocation)"
+
+  # The default goes first: the vendor folders it shares must stay for the other.
+  run_win "$win_uninst" /S
+  rc=$?
+  settle
+  check_eq "two domains: uninstalling the default exits 0" 0 "$rc"
+  check "two domains: the default's files are gone" test ! -e "$unix_root64" -a ! -e "$unix_root32"
+  check "two domains: the default's 64-bit key is gone" reg_lacks_key 64 "$key"
+  check "two domains: the default's 32-bit key is gone" reg_lacks_key 32 "$key"
+  check "two domains: the default's uninstall entry is gone" reg_lacks_key 64 "$uninst_key"
+  check "two domains: example.org's x64 DLL stays" cmp -s "$dll64" "$unix_other64/x64/zuradidi.dll"
+  check "two domains: example.org's x86 DLL stays" cmp -s "$dll32" "$unix_other32/x86/zuradidi.dll"
+  check_eq "two domains: example.org's 64-bit key stays" "$other_root64\\x64\\zuradidi.dll" \
+    "$(reg_value 64 "$other_key" Path)"
+  check_eq "two domains: example.org's 32-bit key stays" "$other_root32\\x86\\zuradidi.dll" \
+    "$(reg_value 32 "$other_key" Path)"
+  check_eq "two domains: example.org's uninstall entry stays" "\"$other_root64\\uninstall.exe\"" \
+    "$(reg_value 64 "$other_uninst_key" UninstallString)"
+
+  run_win "$other_root64\\uninstall.exe" /S
+  rc=$?
+  settle
+  check_eq "two domains: uninstalling example.org exits 0" 0 "$rc"
+  check "two domains: example.org's 64-bit key is gone" reg_lacks_key 64 "$other_key"
+  check "two domains: example.org's 32-bit key is gone" reg_lacks_key 32 "$other_key"
+  check "two domains: example.org's uninstall entry is gone" reg_lacks_key 64 "$other_uninst_key"
+  check "two domains: nothing of either is left under Program Files" \
+    test ! -e "$unix_other64" -a ! -e "$drive_c/Program Files (x86)/Tovask"
+fi
 
 echo "# took $(($(date +%s) - start)) s"
 echo "$passed passed, $failed failed"

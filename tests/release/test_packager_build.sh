@@ -2,14 +2,15 @@
 # A packager's build end to end: tools/build-installer.sh with a configure line
 # of the packager's own (vendor, contact, home page, domain, version, and a
 # signing command using a throwaway self-signed certificate made here with
-# openssl). Every shipped file must carry those values and verify with
+# openssl). The vendor is not ASCII and has quotes in it, and the copyright
+# is left to follow it. Every shipped file must carry those values and verify with
 # `osslsigncode verify`: both DLLs, the installer, and the uninstaller that
 # installer writes (installed under Wine, per user, to get at it). A build
 # without the signing setting must carry no signature.
 #
 # Usage: tests/release/test_packager_build.sh BUILD_ROOT [UNSIGNED_X64_DLL]
-# BUILD_ROOT gets the signed builds (tests off), made from scratch: it is
-# emptied first. UNSIGNED_X64_DLL, when given, must carry no signature.
+# BUILD_ROOT gets the signed builds, made from scratch: it is emptied first.
+# UNSIGNED_X64_DLL, when given, must carry no signature.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
 out=${1:?usage: test_packager_build.sh BUILD_ROOT [UNSIGNED_X64_DLL]}
@@ -23,7 +24,10 @@ not_ok() { failed=$((failed + 1)); echo "not ok - $1"; [ $# -lt 2 ] || echo "#  
 check() { local d=$1; shift; if "$@"; then ok "$d"; else not_ok "$d"; fi; }
 
 # The packager's values; none is a default.
-vendor="Example Games"
+vendor='Example "Games" Société ©'
+copyright="Copyright (C) 2026 $vendor"
+# The vendor as a folder name: Windows refuses quotes in one.
+vendor_dir='Example Games Société ©'
 contact=help@example.org
 home_page=https://games.example.org/
 domain=example.org
@@ -67,7 +71,8 @@ check_eq() {
 }
 pe_fact() { "$root/tools/pe_info.py" "$1" | sed -n "s/^$2 //p"; }
 
-if setup=$(ZURADIDI_BUILD_ROOT=$out "$root/tools/build-installer.sh" -DZURADIDI_TESTS=OFF \
+# No GoogleTest on a packager's machine: configure fails if anything asks for it.
+if setup=$(ZURADIDI_BUILD_ROOT=$out "$root/tools/build-installer.sh" -DZURADIDI_GTEST_SOURCE_DIR=/nonexistent \
   "-DZURADIDI_COMPANY_NAME=$vendor" "-DZURADIDI_CONTACT_ADDRESS=$contact" \
   "-DZURADIDI_HOME_PAGE_URL=$home_page" "-DZURADIDI_PRODUCT_WEB_DOMAIN=$domain" \
   "-DZURADIDI_VERSION=$version" "-DZURADIDI_SIGN_COMMAND=$tmp/sign.sh %1" \
@@ -78,6 +83,9 @@ else
   echo "$passed passed, $failed failed"
   exit 1
 fi
+for arch in x64 x86; do
+  check "$arch build: configured with tests off" grep -qx 'ZURADIDI_TESTS:BOOL=OFF' "$out/windows-$arch/CMakeCache.txt"
+done
 verify "x64 DLL" "$out/windows-x64/plugins/zuradidi.dll"
 verify "x86 DLL" "$out/windows-x86/plugins/zuradidi.dll"
 verify "installer" "$setup"
@@ -88,11 +96,18 @@ for arch in x64 x86; do
   check_eq "$arch DLL: FileVersion" "2, 3, 4, 5" "$(pe_fact "$dll" "version FileVersion")"
   check_eq "$arch DLL: ProductVersion" "2, 3, 4, 5" "$(pe_fact "$dll" "version ProductVersion")"
   check_eq "$arch DLL: CompanyName" "$vendor" "$(pe_fact "$dll" "version CompanyName")"
+  check_eq "$arch DLL: LegalCopyright follows the company" "$copyright" "$(pe_fact "$dll" "version LegalCopyright")"
   check "$arch DLL: the domain is built in" grep -qaF "$domain" "$dll"
   check "$arch DLL: the contact address is built in" grep -qaF "$contact" "$dll"
 done
 check_eq "installer: version resource" "$version" "$(pe_fact "$setup" "version FIXED")"
 check_eq "installer: CompanyName" "$vendor" "$(pe_fact "$setup" "version CompanyName")"
+check_eq "installer: LegalCopyright" "$copyright" "$(pe_fact "$setup" "version LegalCopyright")"
+# Enough to tell why a rebuild elsewhere differs: each tool with its version.
+for package in g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 nsis cmake; do
+  check "build-info beside the installer gives the version of $package" \
+    awk -v p="$package" '$1 == p && $2 ~ /^[0-9]/ { found = 1 } END { exit !found }' "$setup.buildinfo"
+done
 
 if "$root/tools/wine-prefix.sh" "$WINEPREFIX" && timeout 300 wine "$setup" /S /CurrentUser </dev/null >/dev/null 2>&1 &&
   timeout 300 wineserver -w; then
@@ -100,12 +115,33 @@ if "$root/tools/wine-prefix.sh" "$WINEPREFIX" && timeout 300 wine "$setup" /S /C
 else
   not_ok "signed installer installs under Wine"
 fi
+# reg_value KEY NAME: the value's text. Read from an export, which is UTF-16:
+# reg query prints to a pipe in a code page that loses what is not ASCII.
 reg_value() {
-  timeout 120 wine reg query "$1" /v "$2" /reg:64 2>/dev/null | tr -d '\r' |
-    sed -n "s/^    $2    REG_[A-Z_]*    //p"
+  rm -f "$tmp/value.reg"
+  timeout 120 wine reg export "$1" "Z:${tmp//\//\\}\\value.reg" /y /reg:64 >/dev/null 2>&1
+  [ -f "$tmp/value.reg" ] || return 0
+  /usr/bin/python3 - "$tmp/value.reg" "$2" <<'EOF'
+import re
+import sys
+
+def unescape(text):
+    return re.sub(r"\\(.)", r"\1", text)
+
+sections = 0
+for line in open(sys.argv[1], encoding="utf-16").read().splitlines():
+    if line.startswith("["):
+        sections += 1
+        if sections > 1:
+            break  # a subkey: the key's own values come first
+    match = re.match(r'"((?:[^"\\]|\\.)*)"="((?:[^"\\]|\\.)*)"$', line)
+    if match and unescape(match.group(1)) == sys.argv[2]:
+        print(unescape(match.group(2)))
+EOF
 }
 key="HKCU\\Software\\MozillaPlugins\\@$domain/TovaskLauncherPlugin"
-uninst_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TovaskLauncherPlugin'
+# A domain other than the default names the uninstall entry and the folder.
+uninst_key="HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TovaskLauncherPlugin-$domain"
 check_eq "registered under the packager's domain, with its vendor" "$vendor" "$(reg_value "$key" Vendor)"
 check_eq "registered version" "$version" "$(reg_value "$key" Version)"
 check_eq "registered description: the contact" "$contact" "$(reg_value "$key" Description)"
@@ -114,7 +150,12 @@ check_eq "uninstall entry: Publisher" "$vendor" "$(reg_value "$uninst_key" Publi
 check_eq "uninstall entry: Contact" "$contact" "$(reg_value "$uninst_key" Contact)"
 check_eq "uninstall entry: URLInfoAbout" "$home_page" "$(reg_value "$uninst_key" URLInfoAbout)"
 check_eq "uninstall entry: HelpLink" "$home_page" "$(reg_value "$uninst_key" HelpLink)"
-uninstaller=$(find "$WINEPREFIX/drive_c/users" -path '*/Launcher Plugin/uninstall.exe' | head -1)
+check_eq "uninstall entry: DisplayName names the domain" "Tovask Launcher Plugin ($domain)" \
+  "$(reg_value "$uninst_key" DisplayName)"
+install_location=$(reg_value "$uninst_key" InstallLocation)
+check "uninstall entry: the folder is the vendor's, named after the domain" \
+  bash -c '[[ $1 == *"\\Programs\\$2\\Launcher Plugin ($3)" ]]' _ "$install_location" "$vendor_dir" "$domain"
+uninstaller=$(find "$WINEPREFIX/drive_c/users" -path "*/$vendor_dir/Launcher Plugin ($domain)/uninstall.exe" | head -1)
 if [ -n "$uninstaller" ]; then
   verify "uninstaller" "$uninstaller"
 else

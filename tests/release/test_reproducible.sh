@@ -4,7 +4,7 @@
 # byte-identical DLLs and installers: no link time, no folder names inside.
 #
 # Usage: tests/release/test_reproducible.sh OUT_DIR
-# Only the module and the installer are built (tests off), twice, each time
+# Only the module and the installer are built, as tools/build-installer.sh does, twice, each time
 # from scratch: OUT_DIR is emptied first.
 set -u
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -16,14 +16,15 @@ failed=0
 ok() { passed=$((passed + 1)); echo "ok - $1"; }
 not_ok() { failed=$((failed + 1)); echo "not ok - $1"; [ $# -lt 2 ] || echo "#   $2"; }
 
-# The copy holds what git would commit, plus files not yet added.
+# The copy holds what git would commit, plus files not yet added (or, in a
+# source tarball, the tree without its build folder).
 copy=$out/elsewhere/source
 rm -rf "$copy" && mkdir -p "$copy"
-(cd "$root" && git ls-files -z --cached --others --exclude-standard | tar -c --null -T - -f -) |
+(cd "$root" && tools/source-files.sh | tar -c --null -T - -f -) |
   tar -x -C "$copy" || { echo "could not copy the sources" >&2; exit 2; }
 
 build() { # build SOURCE BUILD_ROOT: prints the installer's path
-  ZURADIDI_BUILD_ROOT=$2 "$1/tools/build-installer.sh" -DZURADIDI_TESTS=OFF 2>"$2.log" | tail -1
+  ZURADIDI_BUILD_ROOT=$2 "$1/tools/build-installer.sh" 2>"$2.log" | tail -1
 }
 mkdir -p "$out/first" "$out/elsewhere/second-build"
 if ! setup1=$(build "$root" "$out/first") || [ ! -s "$setup1" ]; then
@@ -45,6 +46,8 @@ same "x64 DLL" "$out/first/windows-x64/plugins/zuradidi.dll" \
 same "x86 DLL" "$out/first/windows-x86/plugins/zuradidi.dll" \
   "$out/elsewhere/second-build/windows-x86/plugins/zuradidi.dll"
 same "installer" "${setup1:-/nonexistent}" "${setup2:-/nonexistent}"
+# Same tools, same list: it names no folder and no time.
+same "build-info beside the installer" "${setup1:-/nonexistent}.buildinfo" "${setup2:-/nonexistent}.buildinfo"
 # Identical files could still both name a folder; neither may name the build's.
 for f in "$out/first/windows-x64/plugins/zuradidi.dll" "$out/first/windows-x86/plugins/zuradidi.dll"; do
   if grep -qaF -e "$root" -e "$out" "$f"; then

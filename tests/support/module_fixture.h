@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "plugin/instance_callbacks.h"
+#include "plugin/instance_lifecycle.h"
 #include "plugin/module_entry.h"
 #include "registry/instance_registry.h"
 #include "tests/support/fake_browser.h"

@@ -79,6 +79,11 @@ std::string VersionString(std::vector<BYTE>& block, const wchar_t* name) {
   return Narrow(static_cast<const wchar_t*>(value));
 }
 
+// The version the build was configured with, a packager's as much as the default.
+const WORD kVersion[4] = {VERSION_NUMBERS};
+const DWORD kVersionMS = static_cast<DWORD>(kVersion[0]) << 16 | kVersion[1];
+const DWORD kVersionLS = static_cast<DWORD>(kVersion[2]) << 16 | kVersion[3];
+
 struct ExpectedString {
   const wchar_t* name;
   const char* value;
@@ -90,10 +95,10 @@ const ExpectedString kVersionStrings[] = {
     {L"MIMEType", "application/x-vnd-tovask-launcher"},
     {L"FileOpenName", "Tovask Launcher Plugin"},
     {L"FileExtents", "launcher"},
-    {L"FileVersion", "1, 0, 0, 1"},
+    {L"FileVersion", VERSION_TEXT},
     {L"InternalName", "TovaskLauncherPlugin"},
     {L"OriginalFilename", "zuradidi.dll"},
-    {L"ProductVersion", "1, 0, 0, 1"},
+    {L"ProductVersion", VERSION_TEXT},
 };
 
 TEST(VersionResource, StringsBrowsersRead) {
@@ -123,10 +128,10 @@ TEST(VersionResource, FixedPart) {
   ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &bytes));
   ASSERT_EQ(bytes, sizeof(VS_FIXEDFILEINFO));
   EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);  // 1.0
-  EXPECT_EQ(fixed->dwFileVersionLS, 0x00000001u);  // .0.1
-  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
-  EXPECT_EQ(fixed->dwProductVersionLS, 0x00000001u);
+  EXPECT_EQ(fixed->dwFileVersionMS, kVersionMS);
+  EXPECT_EQ(fixed->dwFileVersionLS, kVersionLS);
+  EXPECT_EQ(fixed->dwProductVersionMS, kVersionMS);
+  EXPECT_EQ(fixed->dwProductVersionLS, kVersionLS);
   EXPECT_EQ(fixed->dwFileFlagsMask, 0x3Fu);
   EXPECT_EQ(fixed->dwFileFlags, 0u);
   EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS_NT_WINDOWS32));

@@ -8,8 +8,10 @@
 ;            -DDLL_X86=build/windows-x86/plugins/zuradidi.dll \
 ;            -DOUTFILE=zuradidi-setup.exe tools/installer/zuradidi.nsi
 ; SETTINGS is the file CMake writes from the configure line (vendor, contact,
-; home page, product domain, signing command); any of its values may also be
-; given as a -D of its own, which wins. The version is read from the DLLs.
+; home page, product domain, install folder, display name, uninstall key,
+; signing command); any of its values may also be given as a -D of its own,
+; which wins. The version is read from the DLLs. Builds for different domains
+; differ in folder, plug-in id and uninstall key, so they install side by side.
 ; -NOCD makes relative paths count from the folder makensis runs in.
 ;
 ; Use: setup.exe [/S] [/AllUsers | /CurrentUser] [/D=folder]

@@ -50,7 +50,7 @@ def main():
     for index, (language, start, text) in enumerate(snippets(), 1):
         name = os.path.join(args.out, f"snippet-{index:02}.{language}")
         # The guide imports the module from the page's folder; here it is in web/.
-        text = text.replace('"./tovask-launcher.mjs"', '"%s/tovask-launcher.mjs"' % WEB)
+        text = re.sub(r'"\./(tovask-launcher[\w-]*\.mjs)"', lambda m: '"%s/%s"' % (WEB, m.group(1)), text)
         text = text.replace('path="../web/', 'path="%s/' % WEB)
         with open(name, "w", encoding="utf-8") as f:
             f.write(text + "\nexport {};\n")
@@ -59,8 +59,8 @@ def main():
     if not files:
         sys.exit("check_guide_snippets.py: no js or ts snippets in the guide")
     command = [args.tsc, "--noEmit", "--strict", "--lib", "es2017,dom", "--allowJs", "--checkJs",
-               "--allowUmdGlobalAccess", "--module", "es2015", "--moduleResolution", "node",
-               os.path.join(WEB, "tovask-launcher.d.ts"), os.path.join(WEB, "tovask-launcher-object.d.ts"),
+               "--module", "es2015", "--moduleResolution", "node",
+               os.path.join(WEB, "tovask-launcher-global.d.ts"), os.path.join(WEB, "tovask-launcher-object.d.ts"),
                os.path.join(HERE, "guide-page.d.ts")] + files
     result = subprocess.run(command, capture_output=True, text=True)
     for line in (result.stdout + result.stderr).splitlines():

@@ -1,7 +1,7 @@
 // A page using the classic script web/tovask-launcher.js (the global
-// TovaskLauncher): compiles only if web/tovask-launcher.d.ts gives what the
+// TovaskLauncher): compiles only if web/tovask-launcher-global.d.ts gives what the
 // guide promises, and every line marked as an expected error is still an error.
-/// <reference path="../../../web/tovask-launcher.d.ts" />
+/// <reference path="../../../web/tovask-launcher-global.d.ts" />
 
 function describe(error: unknown): string {
   if (!(error instanceof TovaskLauncher.TovaskLauncherError)) return String(error);
@@ -15,6 +15,8 @@ function describe(error: unknown): string {
       return "page bug in " + error.method + ": " + error.message;
     case "launcher-failed":
       return error.method + " failed" + (error.statusHex === undefined ? "" : " with " + error.statusHex);
+    case "aborted":
+      return "left before " + error.method + ": " + String(error.cause);
     default: {
       const unreachable: never = error.kind;
       return unreachable;
@@ -25,7 +27,10 @@ function describe(error: unknown): string {
 async function play(box: HTMLElement, ticket: string): Promise<string> {
   const mime: "application/x-vnd-tovask-launcher" = TovaskLauncher.MIME_TYPE;
   if (!TovaskLauncher.detect()) return "no plug-in for " + mime;
-  const launcher: TovaskLauncher.Launcher = await TovaskLauncher.open(box, { timeout: 3000 });
+  const leaving = new AbortController();
+  const options: TovaskLauncher.OpenOptions = { timeout: 3000, signal: leaving.signal };
+  const launcher: TovaskLauncher.Launcher = await TovaskLauncher.open(box, options);
+  window.addEventListener("pagehide", () => leaving.abort());
   try {
     const statuses: number[] = [
       await launcher.HelloWorld(),
@@ -67,6 +72,10 @@ async function mistakes(box: HTMLElement): Promise<void> {
   await TovaskLauncher.open(box, { timout: 3000 });
   // @ts-expect-error open needs a container
   await TovaskLauncher.open();
+  // @ts-expect-error the container is an element, not any node
+  await TovaskLauncher.open(document);
+  // @ts-expect-error a signal is an AbortSignal, not the controller
+  await TovaskLauncher.open(box, { signal: new AbortController() });
   try {
     await launcher.Hello();
   } catch (error) {

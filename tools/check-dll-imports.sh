@@ -3,7 +3,7 @@
 # nothing imported beyond Windows' own DLLs (a missing mingw runtime DLL makes a
 # browser silently skip the plug-in), the plug-in's four exports at their
 # ordinals, and the launcher's COM exports. Prints each DLL's size.
-# Usage: check-imports.sh [X64_BUILD_DIR X86_BUILD_DIR]   (default build/windows-x64 build/windows-x86)
+# Usage: check-dll-imports.sh [X64_BUILD_DIR X86_BUILD_DIR]   (default build/windows-x64 build/windows-x86)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 x64=${1:-$root/build/windows-x64}

@@ -1,13 +1,15 @@
-// The class of the scriptable object: name dispatch only; the method rows and
-// their callers do the work.
+// The class of the object page script holds: name dispatch to the method
+// handlers, a fixed answer to a call of the object itself, no properties.
+#include "script/scriptable_object.h"
+
 #include "browser/browser_services.h"
 #include "common/debug_trace.h"
 #include "script/script_methods.h"
-#include "script/scriptable_object.h"
 
 namespace {
 
-const ScriptMethod* FindMethod(NPIdentifier name) {
+// The name text goes back to the browser before the handler runs.
+ScriptMethodHandler FindHandler(NPIdentifier name) {
   BrowserText text(NPN_UTF8FromIdentifier(name));
   return FindScriptMethod(text.get());
 }
@@ -19,8 +21,8 @@ bool hasMethod(NPObject*, NPIdentifier) {
 
 bool invoke(NPObject* object, NPIdentifier name, const NPVariant* args, uint32_t argCount, NPVariant* result) {
   DebugTrace("zuradidi: invoke\n");
-  const ScriptMethod* method = FindMethod(name);
-  if (method && result) return CallScriptMethod(*method, object, args, argCount, result);
+  ScriptMethodHandler handler = FindHandler(name);
+  if (handler && result) return handler(object, args, argCount, result);
   NPN_SetException(object, "exception during invocation");
   return false;
 }
@@ -28,6 +30,7 @@ bool invoke(NPObject* object, NPIdentifier name, const NPVariant* args, uint32_t
 bool invokeDefault(NPObject*, const NPVariant*, uint32_t, NPVariant* result) {
   DebugTrace("zuradidi: invokeDefault\n");
   if (!result) return false;
+  // Promised to pages (guide, typings) as a cheap is-it-answering check; no launcher is reached.
   result->type = NPVariantType_Int32;
   result->value.intValue = 42;
   return true;
