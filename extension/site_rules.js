@@ -18,12 +18,21 @@ var TovaskSiteRules = (function () {
     return { scheme: match[1], host: match[2] };
   }
 
+  // A name of ASCII letters, digits, '-' and '.', then at most ":" and a port
+  // of 1 to 5 digits no greater than 65535; the name, less one trailing dot,
+  // is the domain or ends with "." and the domain, and no label before the
+  // domain is Punycode ("xn--"), which no page of ours is served under.
   function hostIsWithinDomain(host, domain) {
-    var name = host.replace(/:[0-9]*$/, "").replace(/\.$/, "");
+    var match = /^([A-Za-z0-9.-]*)(?::([0-9]{1,5}))?$/.exec(host);
+    if (!match || (match[2] !== undefined && Number(match[2]) > 65535)) return false;
+    var name = match[1].replace(/\.$/, "");
     if (!name || !domain || name.length < domain.length) return false;
     var tail = name.slice(name.length - domain.length);
     if (asciiLower(tail) !== asciiLower(domain)) return false;
-    return name.length === domain.length || name.charAt(name.length - domain.length - 1) === ".";
+    if (name.length === domain.length) return true;
+    var subdomains = name.slice(0, name.length - domain.length);
+    if (subdomains.charAt(subdomains.length - 1) !== ".") return false;
+    return !/(^|\.)xn--/i.test(subdomains);
   }
 
   function isProductOrigin(origin, domain, allowHttp) {
