@@ -14,13 +14,32 @@ bool AsciiEqualIgnoringCase(const char* a, const char* b, size_t length) {
   return true;
 }
 
-// Drops ":digits" at the end, then one trailing dot.
-size_t HostNameLength(const char* host, size_t length) {
-  size_t colon = length;
-  while (colon > 0 && host[colon - 1] >= '0' && host[colon - 1] <= '9') --colon;
-  if (colon > 0 && host[colon - 1] == ':') length = colon - 1;
-  if (length > 0 && host[length - 1] == '.') --length;
-  return length;
+bool IsHostNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// The one rule for a host, whichever way the page's site was learnt: a name of
+// ASCII letters, digits, '-' and '.', then at most ":" and a port of 1 to 5
+// digits no greater than 65535. Nothing a parser could read as another host
+// (a separator, a bracket, userinfo, an escape, a character outside ASCII)
+// passes. Gives the name's length, without the port and one trailing dot.
+bool HostNameOf(const char* host, size_t length, size_t& nameLength) {
+  size_t name = 0;
+  while (name < length && IsHostNameCharacter(host[name])) ++name;
+  if (name < length) {
+    if (host[name] != ':') return false;
+    size_t digits = length - name - 1;
+    if (digits == 0 || digits > 5) return false;
+    unsigned long port = 0;
+    for (size_t i = name + 1; i < length; ++i) {
+      if (host[i] < '0' || host[i] > '9') return false;
+      port = port * 10 + static_cast<unsigned long>(host[i] - '0');
+    }
+    if (port > 65535) return false;
+  }
+  if (name > 0 && host[name - 1] == '.') --name;
+  nameLength = name;
+  return true;
 }
 
 bool IsSchemeCharacter(char c) {
@@ -57,15 +76,24 @@ bool ParseTupleOrigin(const char* origin, size_t length, OriginParts& parts) {
 }
 
 bool HostIsWithinDomain(const char* host, size_t hostLength, const char* domain) {
-  if (!host || !domain) return false;
-  // A zero byte inside the host would make its text differ from what the page shows.
-  if (std::memchr(host, '\0', hostLength)) return false;
-  size_t length = HostNameLength(host, hostLength);
+  size_t length = 0;
+  if (!host || !domain || !HostNameOf(host, hostLength, length)) return false;
   size_t domainLength = std::strlen(domain);
   if (length == 0 || domainLength == 0 || length < domainLength) return false;
   const char* tail = host + (length - domainLength);
   if (!AsciiEqualIgnoringCase(tail, domain, domainLength)) return false;
-  return length == domainLength || tail[-1] == '.';
+  if (length == domainLength) return true;
+  if (tail[-1] != '.') return false;
+  // The product's own names are plain ASCII; a Punycode label ("xn--") is one a
+  // URL parser may refuse outright, and no page of ours is served under one.
+  // Each label before the domain, up to the dot that ends it.
+  const size_t subdomains = length - domainLength;
+  for (size_t label = 0; label < subdomains;) {
+    if (subdomains - label >= 4 && AsciiEqualIgnoringCase(host + label, "xn--", 4)) return false;
+    while (host[label] != '.') ++label;
+    ++label;
+  }
+  return true;
 }
 
 OriginVerdict JudgeOrigin(const char* origin, size_t length, const char* domain, bool allowHttp) {

@@ -8,7 +8,11 @@
 // An origin this long or longer is refused; a real one is far shorter.
 constexpr size_t kMaxOriginLength = 2048;
 
-// The host comparison alone, for a host text of the given length.
+// The host comparison alone, for a host text ("name[:port]") of the given
+// length, as location.host or an origin gives it: false unless the text is a
+// name of ASCII letters, digits, '-' and '.' with at most a port of 1 to 5
+// digits (no greater than 65535), and the name, less one trailing dot, is the
+// domain or ends with "." and the domain, ASCII case ignored.
 bool HostIsWithinDomain(const char* host, size_t hostLength, const char* domain);
 // A scheme without its colon, ASCII case ignored.
 bool SchemeIsServed(const char* scheme, size_t length, bool allowHttp);

@@ -44,6 +44,8 @@ class CreationTicket {
   CreationTicket(const CreationTicket&) = delete;
   CreationTicket& operator=(const CreationTicket&) = delete;
   uint64_t get() const { return ticket_; }
+  // False once the browser has destroyed the instance: it is the browser's no more.
+  bool stands() const { return ticket_ && objList.creationStands(ticket_); }
 
  private:
   uint64_t ticket_;
@@ -56,13 +58,19 @@ struct NewResult {
   Outcome outcome;
 };
 
-NewResult NewInstance(NPP instance) {
-  RequestWindowlessMode(instance);
+// Every call out of here may run page script or the message loop, in which the
+// browser may destroy the instance: after each, the creation must still stand.
+NewResult NewInstance(NPP instance, const CreationTicket& ticket) {
   DebugTrace("zuradidi: new\n");
-  CreationTicket ticket(instance);
   if (!ticket.get()) return {NPERR_OUT_OF_MEMORY_ERROR, Outcome::Refused};
-  bool isTovaskHost = PageIsProductSite(instance, ZURADIDI_PRODUCT_WEB_DOMAIN, ZURADIDI_ALLOW_HTTP != 0);
-  if (!isTovaskHost) {
+  PageVerdict page = ticket.stands() ? JudgePage(instance, ZURADIDI_PRODUCT_WEB_DOMAIN, ZURADIDI_ALLOW_HTTP != 0,
+                                                 [&ticket] { return ticket.stands(); })
+                                     : PageVerdict::Destroyed;
+  if (page == PageVerdict::Destroyed) {
+    DebugTrace("zuradidi: new instance destroyed while its page was read\n");
+    return {NPERR_INVALID_INSTANCE_ERROR, Outcome::DestroyedMeanwhile};
+  }
+  if (page != PageVerdict::ProductSite) {
     DebugTrace("zuradidi: new isTovaskHost = FALSE\n");
     return {NPERR_NO_ERROR, Outcome::Inert};
   }
@@ -72,6 +80,11 @@ NewResult NewInstance(NPP instance) {
     return {NPERR_OUT_OF_MEMORY_ERROR, Outcome::Refused};
   }
   record->launcher = GetITovaskLauncherInstance();
+  if (!ticket.stands()) {
+    // A later instance at the same address must not inherit this launcher.
+    DebugTrace("zuradidi: new instance destroyed while being created\n");
+    return {NPERR_INVALID_INSTANCE_ERROR, Outcome::DestroyedMeanwhile};
+  }
   if (!record->launcher) {
     DebugTrace("zuradidi: new GetITovaskLauncherInstance() = NULL\n");
     return {NPERR_INVALID_INSTANCE_ERROR, Outcome::Refused};
@@ -109,11 +122,14 @@ NewResult NewInstance(NPP instance) {
 }  // namespace
 
 NPError NPP_New(NPMIMEType, NPP instance, uint16_t, int16_t, char*[], char*[], void*) {
-  NewResult result = NewInstance(instance);
+  // Taken first, so that a destroy from inside any call below is noticed.
+  CreationTicket ticket(instance);
+  if (ticket.get()) RequestWindowlessMode(instance);
+  NewResult result = NewInstance(instance, ticket);
   // QtWebKit lays out a refused windowless instance as if it had a drawable and
   // crashes; refused, it goes back to windowed, the default, and is never drawn.
   // A destroyed instance is the browser's no more and is left alone.
-  if (result.outcome == Outcome::Refused) WithdrawWindowlessMode(instance);
+  if (result.outcome == Outcome::Refused && ticket.stands()) WithdrawWindowlessMode(instance);
   return result.error;
 }
 

@@ -49,31 +49,39 @@ bool ServedOrigin(const char* origin, bool allowHttp, const char* productDomain)
   return within;
 }
 
-bool ServedLocation(NPP instance, bool allowHttp, const char* productDomain) {
+PageVerdict Served(bool served) { return served ? PageVerdict::ProductSite : PageVerdict::Elsewhere; }
+
+PageVerdict ServedLocation(NPP instance, bool allowHttp, const char* productDomain,
+                           const std::function<bool()>& stands) {
   ScopedObject window;
   if (NPN_GetValue(instance, NPNVWindowNPObject, &window.object) != NPERR_NO_ERROR) window.object = nullptr;
-  if (!window.object) return false;
+  if (!stands()) return PageVerdict::Destroyed;
+  if (!window.object) return PageVerdict::Elsewhere;
 
   ScopedVariant location;
-  if (!ReadProperty(instance, window.object, "location", location)) return false;
-  if (location.value.type != NPVariantType_Object || !location.value.value.objectValue) return false;
+  bool read = ReadProperty(instance, window.object, "location", location);
+  if (!stands()) return PageVerdict::Destroyed;
+  if (!read) return PageVerdict::Elsewhere;
+  if (location.value.type != NPVariantType_Object || !location.value.value.objectValue) return PageVerdict::Elsewhere;
   NPObject* locationObject = location.value.value.objectValue;
 
   ScopedVariant protocol;
-  if (!ReadProperty(instance, locationObject, "protocol", protocol)) return false;
-  if (protocol.value.type != NPVariantType_String) return false;
+  read = ReadProperty(instance, locationObject, "protocol", protocol);
+  if (!stands()) return PageVerdict::Destroyed;
+  if (!read || protocol.value.type != NPVariantType_String) return PageVerdict::Elsewhere;
   const NPString& scheme = protocol.value.value.stringValue;
   // location.protocol carries the scheme's colon.
   size_t schemeLength = scheme.UTF8Length;
   if (schemeLength == 0 || scheme.UTF8Characters[schemeLength - 1] != ':' ||
       !SchemeIsServed(scheme.UTF8Characters, schemeLength - 1, allowHttp)) {
     DebugTrace("location.protocol is NOT served\n");
-    return false;
+    return PageVerdict::Elsewhere;
   }
 
   ScopedVariant host;
-  if (!ReadProperty(instance, locationObject, "host", host)) return false;
-  if (host.value.type != NPVariantType_String) return false;
+  read = ReadProperty(instance, locationObject, "host", host);
+  if (!stands()) return PageVerdict::Destroyed;
+  if (!read || host.value.type != NPVariantType_String) return PageVerdict::Elsewhere;
 
   const NPString& text = host.value.value.stringValue;
   bool within = HostIsWithinDomain(text.UTF8Characters, text.UTF8Length, productDomain);
@@ -81,19 +89,22 @@ bool ServedLocation(NPP instance, bool allowHttp, const char* productDomain) {
   DebugTraceFormat(line, sizeof line,
                    within ? "location.host is within domain=%s\n" : "location.host is NOT within domain=%s\n",
                    productDomain);
-  return within;
+  return Served(within);
 }
 
 }  // namespace
 
-bool PageIsProductSite(NPP instance, const char* productDomain, bool allowHttp) {
+PageVerdict JudgePage(NPP instance, const char* productDomain, bool allowHttp, const std::function<bool()>& stands) {
   // The document's origin comes from the browser, not from page script, and a
   // blank frame made by a product page inherits it: where offered, it decides.
   char* origin = nullptr;
   if (NPN_GetValue(instance, NPNVdocumentOrigin, &origin) != NPERR_NO_ERROR) origin = nullptr;
-  if (origin) {
-    BrowserText owned(origin);
-    return ServedOrigin(owned.get(), allowHttp, productDomain);
-  }
-  return ServedLocation(instance, allowHttp, productDomain);
+  BrowserText owned(origin);
+  if (!stands()) return PageVerdict::Destroyed;
+  if (origin) return Served(ServedOrigin(owned.get(), allowHttp, productDomain));
+  return ServedLocation(instance, allowHttp, productDomain, stands);
+}
+
+bool PageIsProductSite(NPP instance, const char* productDomain, bool allowHttp) {
+  return JudgePage(instance, productDomain, allowHttp, [] { return true; }) == PageVerdict::ProductSite;
 }

@@ -126,6 +126,12 @@ InstanceList::Added InstanceList::addCreated(uint64_t ticket, NP_TOVASK_INSTANCE
   return add(record) ? Added::Yes : Added::OutOfMemory;
 }
 
+bool InstanceList::creationStands(uint64_t ticket) {
+  Lock lock(mutex_);
+  Creation* creation = creationOf(ticket);
+  return creation && !creation->abandoned;
+}
+
 void InstanceList::endCreation(uint64_t ticket) {
   Lock lock(mutex_);
   for (auto it = creations_.begin(); it != creations_.end(); ++it) {

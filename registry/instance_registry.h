@@ -44,6 +44,8 @@ class InstanceList {
   bool abandonCreation(NPP instance);
   enum class Added { Yes, Abandoned, OutOfMemory };
   Added addCreated(uint64_t ticket, NP_TOVASK_INSTANCE* record);
+  // True while the ticket's creation is under way and its instance not destroyed.
+  bool creationStands(uint64_t ticket);
   // Ends the ticket's creation, registered or not; a no-op for an ended one.
   void endCreation(uint64_t ticket);
 

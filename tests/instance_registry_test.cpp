@@ -60,6 +60,24 @@ TEST(InstanceRegistry, RecordWithoutLauncherFindsNull) {
   list.remove(record.instance);
 }
 
+TEST(InstanceRegistry, CreationStandsUntilItsInstanceIsDestroyedOrItEnds) {
+  InstanceList list;
+  NPP instance = reinterpret_cast<NPP>(5);
+  uint64_t first = list.beginCreation(instance);
+  uint64_t other = list.beginCreation(reinterpret_cast<NPP>(6));
+  ASSERT_NE(first, 0u);
+  EXPECT_TRUE(list.creationStands(first));
+  EXPECT_TRUE(list.abandonCreation(instance));
+  EXPECT_FALSE(list.creationStands(first)) << "destroyed meanwhile";
+  EXPECT_TRUE(list.creationStands(other)) << "another instance's creation is untouched";
+  uint64_t again = list.beginCreation(instance);
+  EXPECT_TRUE(list.creationStands(again)) << "a new creation at the same address stands";
+  EXPECT_FALSE(list.creationStands(first));
+  for (uint64_t ticket : {first, other, again}) list.endCreation(ticket);
+  EXPECT_FALSE(list.creationStands(other)) << "ended";
+  EXPECT_FALSE(list.creationStands(0));
+}
+
 // Browsers call from one thread, but the registry promises every operation is
 // one locked unit for any thread; a sanitizer run of this proves no torn state.
 TEST(InstanceRegistry, ThreadsAddingFindingAndRemovingAtOnceKeepItConsistent) {

@@ -3,6 +3,10 @@
 // destroys the instance while the launcher's method is still running.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "tests/support/module_fixture.h"
 #include "tests/support/trace_capture.h"
 
@@ -156,6 +160,61 @@ TEST_F(Reentrancy, InstanceDestroyedDuringCreationIsNeverBound) {
       EXPECT_EQ(NPP_Destroy(instance, nullptr), NPERR_INVALID_INSTANCE_ERROR);
     }
     browser.setHost("www.tovask.com");
+  }
+}
+
+// Reading the page runs page script and creating the launcher may run the
+// message loop; the browser may destroy the instance inside any of them.
+TEST_F(Reentrancy, InstanceDestroyedWhileNppNewCallsOutGetsNoFurtherCall) {
+  struct Case {
+    const char* name;
+    std::optional<BrowserService> getter;  // nullopt: the launcher's creation
+    const char* trace;
+  };
+  const char* const readingPage = "zuradidi: new instance destroyed while its page was read\n";
+  const Case cases[] = {
+      {"window", BrowserService::GetWindow, readingPage},
+      {"location getter", BrowserService::GetLocation, readingPage},
+      {"protocol getter", BrowserService::GetProtocol, readingPage},
+      {"host getter", BrowserService::GetHost, readingPage},
+      {"launcher creation", std::nullopt, "zuradidi: new instance destroyed while being created\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NPP instance = browser.newInstance();
+    size_t launchers = registration->created().size();
+    size_t setValues = browser.setValueCalls.size();
+    NPError destroyed = NPERR_GENERIC_ERROR;
+    bool once = true;
+    auto destroy = [&] {
+      if (!once) return;
+      once = false;
+      destroyed = browser.destroy(instance, NPP_Destroy);
+    };
+    if (c.getter) {
+      browser.during[*c.getter] = destroy;
+    } else {
+      registration->duringCreation() = destroy;
+    }
+    TraceCapture trace;
+    char mimeType[] = "application/x-vnd-tovask-launcher";
+    EXPECT_EQ(NPP_New(mimeType, instance, 1, 0, nullptr, nullptr, nullptr), NPERR_INVALID_INSTANCE_ERROR);
+    registration->duringCreation() = nullptr;
+    EXPECT_EQ(destroyed, NPERR_NO_ERROR);
+    EXPECT_TRUE(trace.contains(c.trace));
+    EXPECT_EQ(browser.callsOnDestroyed(), std::vector<std::string>{});
+    EXPECT_EQ(registration->created().size(), launchers + (c.getter ? 0 : 1))
+        << "a launcher only for a creation that stood when it was asked for";
+    for (size_t i = launchers; i < registration->created().size(); ++i) {
+      EXPECT_EQ(registration->created()[i]->references, 0u);
+    }
+#if defined(_WIN32)
+    EXPECT_EQ(browser.setValueCalls.size(), setValues);
+#else
+    EXPECT_EQ(browser.setValueCalls.size(), setValues + 1) << "the windowless request, and no withdrawal";
+#endif
+    EXPECT_EQ(objList.size(), 0u);
+    EXPECT_EQ(browser.imbalance(), "");
   }
 }
 

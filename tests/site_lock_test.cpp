@@ -47,6 +47,26 @@ const HostCase kHosts[] = {
     {"tovask\xC3\xA9.com", false},
     {"t\xC3\x96vask.com", false},
     {"[::1]:8080", false},
+    // Raw texts no standard browser gives, each read by a URL parser as another host.
+    {"evil.com/.tovask.com", false},
+    {"evil.com\\.tovask.com", false},
+    {"evil.com?.tovask.com", false},
+    {"evil.com#.tovask.com", false},
+    {"evil.com@tovask.com", false},
+    {"evil.com%2F.tovask.com", false},
+    {"evil.com:1.tovask.com", false},
+    {"[1::2].tovask.com", false},
+    {"tovask.com:65535", true},
+    {"tovask.com:0", true},
+    {"tovask.com:65536", false},
+    {"tovask.com:123456", false},
+    {"tovask.com:", false},
+    {"tovask.com:+80", false},
+    {"tovask.com:80:80", false},
+    {"www.tovask.com..", false},
+    {"xn--zz.tovask.com", false},
+    {"a.XN--tvask-jua.tovask.com", false},
+    {"xn-.tovask.com", true},
 };
 
 TEST(HostIsWithinDomain, AcceptsOnlyTheDomainAndItsSubdomains) {
@@ -147,6 +167,12 @@ const OriginCase kOrigins[] = {
     {"https://www.tovask.com evil.org", false, false},
     {"https://www.tovask.com\x7F", false, false},
     {"https://[::1]:8443", false, false},
+    {"https://www.tovask.com:65535", true, true},
+    {"https://evil.com:1.tovask.com", false, false},
+    {"https://[1::2].tovask.com", false, false},
+    {"https://evil.com%2F.tovask.com", false, false},
+    {"https://tovask.com:65536", false, false},
+    {"https://tovask.com:99999", false, false},
 };
 
 TEST_F(SiteLock, DocumentOriginDecidesWhereTheBrowserOffersIt) {

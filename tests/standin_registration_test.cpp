@@ -67,6 +67,18 @@ class StandinRegistration : public ::testing::Test {
   }
 
   fs::path entry() const { return folder_ / standin::GuidText(kClass); }
+  // A copy of the probe server of our own at the path.
+  void probeAt(const fs::path& path) {
+    fs::copy_file(STANDIN_PROBE_SERVER, path, fs::copy_options::overwrite_existing);
+    fs::permissions(path, fs::perms(0755));
+  }
+  // A copy of the probe server in a new folder of root_ with the mode given.
+  fs::path probeIn(const char* folder, int mode) {
+    fs::create_directory(root_ / folder);
+    probeAt(root_ / folder / "server.so");
+    fs::permissions(root_ / folder, fs::perms(mode));
+    return root_ / folder / "server.so";
+  }
   void writeEntry(const std::string& text) {
     std::ofstream(entry()) << text << "\n";
     fs::permissions(entry(), fs::perms(0644));
@@ -80,16 +92,26 @@ class StandinRegistration : public ::testing::Test {
   std::optional<ScopedEnvironment> environment_;
 };
 
-// The library is no real server: a registration that passes every check gets as
-// far as loading it, which fails without a refusal.
+// The library named by default is no real server: a registration that passes
+// every check gets as far as loading it, which fails. The probe server is one,
+// and marks the process when it is loaded.
 TEST_F(StandinRegistration, ProtectedRegistrationIsReadAndNothingElse) {
   struct Case {
     const char* name;
     std::function<void(StandinRegistration&)> arrange;
     const char* refusal;  // part of the reason given; null: not refused
+    HRESULT result = REGDB_E_CLASSNOTREG;
   };
+  const HRESULT probeAnswer = CLASS_E_CLASSNOTAVAILABLE;
   const Case cases[] = {
-      {"protected", [](StandinRegistration& t) { t.writeEntry(t.library_.string()); }, nullptr},
+      {"protected, but no library", [](StandinRegistration& t) { t.writeEntry(t.library_.string()); },
+       "could not be loaded"},
+      {"protected library",
+       [](StandinRegistration& t) {
+         t.probeAt(t.library_);
+         t.writeEntry(t.library_.string());
+       },
+       nullptr, probeAnswer},
       {"no entry", [](StandinRegistration&) {}, nullptr},
       {"folder writable by the group",
        [](StandinRegistration& t) {
@@ -117,21 +139,92 @@ TEST_F(StandinRegistration, ProtectedRegistrationIsReadAndNothingElse) {
        "symbolic link"},
       {"entry is a folder", [](StandinRegistration& t) { fs::create_directory(t.entry()); }, "entry"},
       {"relative library path", [](StandinRegistration& t) { t.writeEntry("server.so"); }, "not absolute"},
+      {"library path through ..",
+       [](StandinRegistration& t) {
+         t.probeAt(t.library_);
+         t.writeEntry((t.folder_ / ".." / "server.so").string());
+       },
+       "without . or .."},
       {"library writable by the group",
        [](StandinRegistration& t) {
          t.writeEntry(t.library_.string());
          fs::permissions(t.library_, fs::perms(0775));
        },
        "library"},
+      {"library in a folder others may write",
+       [](StandinRegistration& t) { t.writeEntry(t.probeIn("shared", 0777).string()); }, "folder"},
+      {"library in a sticky folder anyone may write",
+       [](StandinRegistration& t) { t.writeEntry(t.probeIn("shared", 01777).string()); }, "folder"},
+      {"library is a symbolic link",
+       [](StandinRegistration& t) {
+         t.probeAt(t.library_);
+         fs::create_symlink(t.library_, t.root_ / "link.so");
+         t.writeEntry((t.root_ / "link.so").string());
+       },
+       "symbolic link"},
+      {"symbolic link to a folder on the library's way",
+       [](StandinRegistration& t) {
+         fs::path library = t.probeIn("real", 0755);
+         fs::create_symlink(t.root_ / "real", t.root_ / "via");
+         t.writeEntry((t.root_ / "via" / library.filename()).string());
+       },
+       "symbolic link"},
+      {"symbolic link on the registration folder's way",
+       [](StandinRegistration& t) {
+         t.probeAt(t.library_);
+         t.writeEntry(t.library_.string());
+         fs::create_symlink(t.root_, t.root_ / "alias");
+         t.environment_.emplace("COMSTANDIN_REGISTRY", (t.root_ / "alias" / "inproc").c_str());
+       },
+       "symbolic link"},
+      {"folder others may write on the registration folder's way",
+       [](StandinRegistration& t) {
+         t.probeAt(t.library_);
+         fs::create_directory(t.root_ / "open");
+         fs::permissions(t.root_ / "open", fs::perms(0777));
+         t.writeEntry(t.library_.string());
+         fs::rename(t.folder_, t.root_ / "open" / "inproc");
+         t.environment_.emplace("COMSTANDIN_REGISTRY", (t.root_ / "open" / "inproc").c_str());
+       },
+       "on the way"},
+      // The sticky bit keeps others from renaming or removing what is ours or
+      // root's, and the walk takes only such entries out of a sticky folder.
+      {"sticky folder anyone may write on both ways, like /tmp",
+       [](StandinRegistration& t) {
+         fs::create_directory(t.root_ / "sticky");
+         fs::permissions(t.root_ / "sticky", fs::perms(01777));
+         fs::create_directories(t.root_ / "sticky" / "lib");
+         fs::permissions(t.root_ / "sticky" / "lib", fs::perms(0755));
+         t.probeAt(t.root_ / "sticky" / "lib" / "server.so");
+         fs::rename(t.folder_, t.root_ / "sticky" / "inproc");
+         t.environment_.emplace("COMSTANDIN_REGISTRY", (t.root_ / "sticky" / "inproc").c_str());
+         std::ofstream(t.root_ / "sticky" / "inproc" / standin::GuidText(kClass))
+             << (t.root_ / "sticky" / "lib" / "server.so").string() << "\n";
+       },
+       nullptr, probeAnswer},
+      // Another user exchanging the checked file for theirs (a race, in life).
+      {"library exchanged between check and load",
+       [](StandinRegistration& t) {
+         t.writeEntry(t.library_.string());
+         t.probeAt(t.root_ / "theirs.so");
+         standin::SetBeforeLibraryLoad([&t] { fs::rename(t.root_ / "theirs.so", t.library_); });
+       },
+       "could not be loaded"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove_all(folder_);
+    for (const fs::directory_entry& leftover : fs::directory_iterator(root_)) fs::remove_all(leftover.path());
     fs::create_directory(folder_);
     fs::permissions(folder_, fs::perms(0755));
+    std::ofstream(library_) << "not a library";
     fs::permissions(library_, fs::perms(0755));
+    environment_.emplace("COMSTANDIN_REGISTRY", folder_.c_str());
+    unsetenv("COMSTANDIN_PROBE_LOADED");
     c.arrange(*this);
-    EXPECT_EQ(create(), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(create(), c.result);
+    standin::SetBeforeLibraryLoad(nullptr);
+    EXPECT_EQ(std::getenv("COMSTANDIN_PROBE_LOADED") != nullptr, c.result == probeAnswer)
+        << "the probe server was loaded, or not, against the verdict";
     if (c.refusal) {
       EXPECT_NE(standin::LastRegistrationRefusal().find(c.refusal), std::string::npos)
           << standin::LastRegistrationRefusal();
@@ -139,6 +232,27 @@ TEST_F(StandinRegistration, ProtectedRegistrationIsReadAndNothingElse) {
       EXPECT_EQ(standin::LastRegistrationRefusal(), "");
     }
   }
+}
+
+TEST_F(StandinRegistration, SomeoneElsesLinkOrFolderOnTheWayIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving files away needs root";
+  const uid_t someoneElse = 65534;
+  // Their symbolic link to our library, as a registration might name it.
+  probeAt(library_);
+  fs::create_symlink(library_, root_ / "theirs.so");
+  ASSERT_EQ(lchown((root_ / "theirs.so").c_str(), someoneElse, static_cast<gid_t>(-1)), 0);
+  writeEntry((root_ / "theirs.so").string());
+  EXPECT_EQ(create(), REGDB_E_CLASSNOTREG);
+  EXPECT_NE(standin::LastRegistrationRefusal().find("symbolic link"), std::string::npos);
+  // Their sticky folder on the way: its owner may rename whatever is in it.
+  fs::path library = probeIn("sticky", 01777);
+  fs::create_directory(root_ / "sticky" / "lib");
+  fs::rename(library, root_ / "sticky" / "lib" / "server.so");
+  ASSERT_EQ(chown((root_ / "sticky").c_str(), someoneElse, static_cast<gid_t>(-1)), 0);
+  writeEntry((root_ / "sticky" / "lib" / "server.so").string());
+  EXPECT_EQ(create(), REGDB_E_CLASSNOTREG);
+  EXPECT_NE(standin::LastRegistrationRefusal().find("on the way"), std::string::npos)
+      << standin::LastRegistrationRefusal();
 }
 
 TEST_F(StandinRegistration, SomeoneElsesFolderEntryOrLibraryIsRefused) {
@@ -157,12 +271,13 @@ TEST_F(StandinRegistration, SomeoneElsesFolderEntryOrLibraryIsRefused) {
 
 TEST_F(StandinRegistration, RegisteringWritesAProtectedEntryWhateverTheUmask) {
   fs::remove_all(folder_);
+  probeAt(library_);
   mode_t previous = umask(0);
   EXPECT_EQ(standin::RegisterInprocServer(kClass, library_.string()), S_OK);
   umask(previous);
   EXPECT_EQ(fs::status(folder_).permissions() & (fs::perms::group_write | fs::perms::others_write), fs::perms::none);
   EXPECT_EQ(fs::status(entry()).permissions() & (fs::perms::group_write | fs::perms::others_write), fs::perms::none);
-  EXPECT_EQ(create(), REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(create(), CLASS_E_CLASSNOTAVAILABLE) << "the probe server's own answer";
   EXPECT_EQ(standin::LastRegistrationRefusal(), "") << "our own registration was refused";
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -52,6 +53,15 @@ bool Protected(const struct stat& status) {
   return (status.st_uid == geteuid() || status.st_uid == 0) && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// A folder on the way to the one that holds an entry may be shared like /tmp
+// when it is sticky and ours or root's: others may add names there but not
+// rename or remove ours or root's, and the next step on the way must be one.
+bool PassableFolder(const struct stat& status) {
+  if (!S_ISDIR(status.st_mode)) return false;
+  if (Protected(status)) return true;
+  return (status.st_uid == geteuid() || status.st_uid == 0) && (status.st_mode & S_ISVTX) != 0;
+}
+
 HRESULT Refuse(const std::string& why) {
   lastRefusal = why;
   std::fprintf(stderr, "comstandin: registration refused: %s\n", why.c_str());
@@ -60,35 +70,115 @@ HRESULT Refuse(const std::string& why) {
 
 class FileDescriptor {
  public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
+  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+  ~FileDescriptor() { reset(); }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int get() const { return fd_; }
+  void reset(int fd = -1) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+  }
 
  private:
   int fd_;
 };
+
+std::function<void()>& BeforeLibraryLoad() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+// The names of an absolute path from "/" down; false for a relative path or one
+// that steps through "." or "..", which would leave the folders already checked.
+bool SplitAbsolutePath(const std::string& path, std::vector<std::string>& names) {
+  if (path.empty() || path[0] != '/') return false;
+  names.clear();
+  size_t start = 1;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string name = path.substr(start, end - start);
+    if (name == "." || name == "..") return false;
+    if (!name.empty()) names.push_back(name);
+    start = end + 1;
+  }
+  return true;
+}
+
+// Opens the folder at `path` one name at a time from "/", each folder held open
+// while the next is looked up in it, so no rename or symbolic link can redirect
+// the walk. Folders on the way must be passable; the last one protected.
+// Fails with REGDB_E_CLASSNOTREG: with a refusal for a folder that is not to be
+// trusted, without one for a folder that is not there.
+HRESULT OpenTrustedFolder(const std::string& path, FileDescriptor& folder) {
+  std::vector<std::string> names;
+  if (!SplitAbsolutePath(path, names)) return Refuse("folder \"" + path + "\" is not an absolute path without . or ..");
+  folder.reset(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  std::string walked;
+  for (size_t i = 0;; ++i) {
+    struct stat status;
+    if (folder.get() < 0 || fstat(folder.get(), &status) != 0) return REGDB_E_CLASSNOTREG;
+    bool last = i == names.size();
+    const std::string shown = walked.empty() ? "/" : walked;
+    if (last && !Protected(status))
+      return Refuse("folder " + shown + " is not the user's own, or others may write to it");
+    if (!last && !PassableFolder(status)) {
+      return Refuse("folder " + shown + " on the way to " + path + " is not the user's own, or others may write to it");
+    }
+    if (last) return S_OK;
+    walked += "/" + names[i];
+    int next = openat(folder.get(), names[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) {
+      struct stat link;
+      if ((errno == ELOOP || errno == ENOTDIR) &&
+          fstatat(folder.get(), names[i].c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
+        return Refuse("folder " + walked + " on the way to " + path + " is a symbolic link");
+      }
+      return REGDB_E_CLASSNOTREG;
+    }
+    folder.reset(next);
+  }
+}
+
+// The registration's library, opened once in a trusted folder and checked as
+// opened: the descriptor is what gets loaded.
+HRESULT OpenTrustedLibrary(const std::string& path, FileDescriptor& library) {
+  if (path[0] != '/') return Refuse("library path \"" + path + "\" is not absolute");
+  size_t slash = path.rfind('/');
+  std::string name = path.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return Refuse("library path \"" + path + "\" names no file");
+  FileDescriptor folder;
+  HRESULT hr = OpenTrustedFolder(slash == 0 ? "/" : path.substr(0, slash), folder);
+  if (FAILED(hr)) return hr;
+  // Non-blocking, so that a FIFO in its place cannot hold the browser at the open.
+  library.reset(openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+  if (library.get() < 0) {
+    if (errno == ELOOP) return Refuse("library " + path + " is a symbolic link");
+    return REGDB_E_CLASSNOTREG;
+  }
+  struct stat status;
+  if (fstat(library.get(), &status) != 0 || !S_ISREG(status.st_mode) || !Protected(status)) {
+    return Refuse("library " + path + " is not the user's own file, or others may write to it");
+  }
+  return S_OK;
+}
 
 // The library path the class's registration names, read only from a protected
 // folder and entry; anything else is not a registration.
 HRESULT ReadRegistration(REFCLSID clsid, std::string& libraryPath) {
   std::string folder = standin::RegistryFolder();
   if (folder.empty()) return REGDB_E_CLASSNOTREG;
-  FileDescriptor directory(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  struct stat status;
-  if (directory.get() < 0) return REGDB_E_CLASSNOTREG;
-  if (fstat(directory.get(), &status) != 0 || !Protected(status)) {
-    return Refuse("folder " + folder + " is not the user's own, or others may write to it");
-  }
+  FileDescriptor directory;
+  HRESULT hr = OpenTrustedFolder(folder, directory);
+  if (FAILED(hr)) return hr;
   std::string name = standin::GuidText(clsid);
-  FileDescriptor entry(openat(directory.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  FileDescriptor entry(openat(directory.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   if (entry.get() < 0) {
     if (errno == ELOOP) return Refuse("entry " + folder + "/" + name + " is a symbolic link");
     return REGDB_E_CLASSNOTREG;
   }
+  struct stat status;
   if (fstat(entry.get(), &status) != 0 || !S_ISREG(status.st_mode) || !Protected(status)) {
     return Refuse("entry " + folder + "/" + name + " is not the user's own file, or others may write to it");
   }
@@ -99,9 +189,32 @@ HRESULT ReadRegistration(REFCLSID clsid, std::string& libraryPath) {
   libraryPath = libraryPath.substr(0, libraryPath.find('\n'));
   if (libraryPath.empty()) return REGDB_E_CLASSNOTREG;
   if (libraryPath[0] != '/') return Refuse("library path \"" + libraryPath + "\" is not absolute");
-  if (stat(libraryPath.c_str(), &status) != 0) return REGDB_E_CLASSNOTREG;
-  if (!Protected(status)) return Refuse("library " + libraryPath + " is not the user's own, or others may write to it");
   return S_OK;
+}
+
+// Loads the file checked, by its descriptor, whatever its path names by now.
+// The loader knows a library by the name it was loaded under and hands back the
+// first one loaded as "/proc/self/fd/N" for any later file at N: a number that
+// served another file is never used for a load again.
+void* LoadOpenedLibrary(const FileDescriptor& file) {
+  static std::mutex lock;
+  static std::map<int, std::pair<dev_t, ino_t>> loadedAs;
+  struct stat status;
+  if (fstat(file.get(), &status) != 0) return nullptr;
+  const std::pair<dev_t, ino_t> identity(status.st_dev, status.st_ino);
+  std::lock_guard<std::mutex> guard(lock);
+  FileDescriptor fresh;
+  int number = file.get();
+  auto earlier = loadedAs.find(number);
+  if (earlier != loadedAs.end() && earlier->second != identity) {
+    fresh.reset(fcntl(file.get(), F_DUPFD_CLOEXEC, loadedAs.rbegin()->first + 1));
+    if (fresh.get() < 0) return nullptr;
+    number = fresh.get();
+  }
+  std::string name = "/proc/self/fd/" + std::to_string(number);
+  void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library) loadedAs[number] = identity;
+  return library;
 }
 
 // Like Windows, a server library stays loaded once COM has loaded it.
@@ -110,10 +223,14 @@ HRESULT GetClassObjectFromLibrary(REFCLSID clsid, REFIID riid, LPVOID* object) {
   std::string path;
   HRESULT hr = ReadRegistration(clsid, path);
   if (FAILED(hr)) return hr;
-  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!library) return REGDB_E_CLASSNOTREG;
+  FileDescriptor file;
+  hr = OpenTrustedLibrary(path, file);
+  if (FAILED(hr)) return hr;
+  if (BeforeLibraryLoad()) BeforeLibraryLoad()();
+  void* library = LoadOpenedLibrary(file);
+  if (!library) return Refuse("library " + path + " could not be loaded");
   auto getClassObject = reinterpret_cast<DllGetClassObjectFn>(dlsym(library, "DllGetClassObject"));
-  if (!getClassObject) return REGDB_E_CLASSNOTREG;
+  if (!getClassObject) return Refuse("library " + path + " has no DllGetClassObject");
   return getClassObject(clsid, riid, object);
 }
 
@@ -220,6 +337,8 @@ std::string RegistryFolder() {
 }
 
 std::string LastRegistrationRefusal() { return lastRefusal; }
+
+void SetBeforeLibraryLoad(std::function<void()> hook) { BeforeLibraryLoad() = std::move(hook); }
 
 std::string GuidText(REFGUID g) {
   char text[40];

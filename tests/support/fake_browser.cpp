@@ -12,8 +12,9 @@ FakeBrowser& Browser() { return *FakeBrowser::current(); }
 struct BrowserEntries {
   static bool Fails(BrowserService service) { return Browser().failing_.count(service) != 0; }
 
-  static NPError GetValue(NPP, NPNVariable variable, void* value) {
+  static NPError GetValue(NPP instance, NPNVariable variable, void* value) {
     FakeBrowser& b = Browser();
+    b.noteCall(instance, "NPN_GetValue");
     if (variable == NPNVdocumentOrigin) {
       if (!b.documentOrigin_) return NPERR_GENERIC_ERROR;
       const std::string& origin = *b.documentOrigin_;
@@ -22,13 +23,16 @@ struct BrowserEntries {
       *static_cast<char**>(value) = text;
       return NPERR_NO_ERROR;
     }
-    if (variable != NPNVWindowNPObject || Fails(BrowserService::GetWindow)) return NPERR_GENERIC_ERROR;
+    if (variable != NPNVWindowNPObject) return NPERR_GENERIC_ERROR;
+    b.runDuring(BrowserService::GetWindow);
+    if (Fails(BrowserService::GetWindow)) return NPERR_GENERIC_ERROR;
     b.window_->referenceCount++;
     *static_cast<NPObject**>(value) = b.window_;
     return NPERR_NO_ERROR;
   }
 
-  static NPError SetValue(NPP, NPPVariable variable, void* value) {
+  static NPError SetValue(NPP instance, NPPVariable variable, void* value) {
+    Browser().noteCall(instance, "NPN_SetValue");
     Browser().setValueCalls.push_back(variable);
     Browser().setValueValues.push_back(value);
     return Fails(BrowserService::SetValue) ? NPERR_GENERIC_ERROR : NPERR_NO_ERROR;
@@ -50,6 +54,7 @@ struct BrowserEntries {
   }
 
   static NPObject* CreateObject(NPP instance, NPClass* npClass) {
+    Browser().noteCall(instance, "NPN_CreateObject");
     if (Fails(BrowserService::CreateObject)) return nullptr;
     return Browser().create(npClass, instance);
   }
@@ -67,11 +72,13 @@ struct BrowserEntries {
 
   static void ReleaseObject(NPObject* object) { Browser().releaseObject(object); }
 
-  static bool GetProperty(NPP, NPObject* object, NPIdentifier name, NPVariant* result) {
+  static bool GetProperty(NPP instance, NPObject* object, NPIdentifier name, NPVariant* result) {
     FakeBrowser& b = Browser();
+    b.noteCall(instance, "NPN_GetProperty");
     if (!name || b.intIdentifiers_.count(name)) return false;
     const std::string& property = *static_cast<std::string*>(name);
     if (object == b.window_ && property == "location") {
+      b.runDuring(BrowserService::GetLocation);
       if (Fails(BrowserService::GetLocation)) return false;
       if (!b.locationIsObject_) {
         *result = b.locationValue_;
@@ -83,11 +90,13 @@ struct BrowserEntries {
       return true;
     }
     if (object == b.location_ && property == "protocol") {
+      b.runDuring(BrowserService::GetProtocol);
       if (Fails(BrowserService::GetProtocol)) return false;
       b.stringResult(b.protocol_, result);
       return true;
     }
     if (object == b.location_ && property == "host") {
+      b.runDuring(BrowserService::GetHost);
       if (Fails(BrowserService::GetHost)) return false;
       if (!b.hostIsString_) {
         *result = b.hostValue_;
@@ -229,6 +238,25 @@ void FakeBrowser::setFailing(BrowserService service, bool failing) {
 
 void FakeBrowser::removeService(BrowserService service) { BrowserEntries::Slot(table_, service) = nullptr; }
 
+NPError FakeBrowser::destroy(NPP instance, NPP_DestroyProcPtr pluginDestroy) {
+  NPError result = pluginDestroy(instance, nullptr);
+  destroyed_.insert(instance);
+  return result;
+}
+
+void FakeBrowser::noteCall(NPP instance, const char* name) {
+  if (instance && destroyed_.count(instance)) callsOnDestroyed_.push_back(name);
+}
+
+// Once: page script that ran does not run again on the next read.
+void FakeBrowser::runDuring(BrowserService service) {
+  auto found = during.find(service);
+  if (found == during.end() || !found->second) return;
+  std::function<void()> script = std::move(found->second);
+  during.erase(found);
+  script();
+}
+
 NPIdentifier FakeBrowser::identifier(const std::string& name) {
   auto& slot = identifiers_[name];
   if (!slot) slot = std::make_unique<std::string>(name);
@@ -342,6 +370,7 @@ void FakeBrowser::free(void* memory) {
 std::string FakeBrowser::imbalance() const {
   std::string report;
   for (const std::string& error : errors_) report += error + "; ";
+  for (const std::string& call : callsOnDestroyed_) report += call + " on a destroyed instance; ";
   if (!objects_.empty()) report += std::to_string(objects_.size()) + " object(s) still alive; ";
   if (!allocations_.empty()) report += std::to_string(allocations_.size()) + " allocation(s) not freed; ";
   if (!identifierTexts_.empty()) report += std::to_string(identifierTexts_.size()) + " identifier text(s) not freed; ";

@@ -3,6 +3,7 @@
 // allocation, identifier text and variant it hands out.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,6 +47,12 @@ class FakeBrowser {
   void setFailing(BrowserService service, bool failing = true);
   // Removes the service from the table (a null slot).
   void removeService(BrowserService service);
+  // Runs inside the window, location, protocol or host getter before it
+  // answers: page script, which may do anything, destroy the instance included.
+  std::map<BrowserService, std::function<void()>> during;
+  // Destroys the instance as the browser does, through the plug-in's callback;
+  // from then on every browser call made on it is recorded.
+  NPError destroy(NPP instance, NPP_DestroyProcPtr pluginDestroy);
 
   // Script's side: what page script would do with an object.
   NPIdentifier identifier(const std::string& name);
@@ -70,6 +77,8 @@ class FakeBrowser {
   int locationReferences() const;  // held outside the browser
   const std::vector<std::string>& exceptions() const { return exceptions_; }
   const std::vector<std::string>& errors() const { return errors_; }
+  // Browser calls made on an instance after its destroy, by name.
+  const std::vector<std::string>& callsOnDestroyed() const { return callsOnDestroyed_; }
   std::vector<NPPVariable> setValueCalls;
   std::vector<void*> setValueValues;  // one per call, as passed
   size_t lastAllocationSize = 0;
@@ -85,6 +94,9 @@ class FakeBrowser {
   void* allocate(size_t size);
   void stringResult(const std::string& text, NPVariant* result);
   void free(void* memory);
+
+  void noteCall(NPP instance, const char* name);
+  void runDuring(BrowserService service);
 
   static FakeBrowser* current_;
   NPNetscapeFuncs table_;
@@ -106,4 +118,6 @@ class FakeBrowser {
   NPObject* location_ = nullptr;
   std::vector<std::string> exceptions_;
   mutable std::vector<std::string> errors_;
+  std::set<NPP> destroyed_;
+  std::vector<std::string> callsOnDestroyed_;
 };
