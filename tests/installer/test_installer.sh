@@ -417,7 +417,7 @@ if [ -n "$other_settings" ]; then
   unix_other64="$drive_c/Program Files/Tovask/Launcher Plugin (example.org)"
   unix_other32="$drive_c/Program Files (x86)/Tovask/Launcher Plugin (example.org)"
   check "makensis builds the example.org installer" makensis -NOCD -V2 -WX -DSETTINGS="$other_settings" \
-    -DDLL_X64="$dll64" -DDLL_X86="$dll32" -DOUTFILE="$other_setup" "$script"
+    -DDLL_X64="$dll64" -DDLL_X86="$dll32" -DHOST_X64="$host64" -DHOST_X86="$host32" -DOUTFILE="$other_setup" "$script"
 
   run_win "$setup" /S && run_win "$other_setup" /S
   rc=$?
