@@ -281,13 +281,13 @@ TEST_F(StandinRegistration, RegisteringWritesAProtectedEntryWhateverTheUmask) {
   EXPECT_EQ(standin::LastRegistrationRefusal(), "") << "our own registration was refused";
 }
 
-TEST(StandinRegistryFolder, WithoutHomeComesFromThePasswordDatabaseNeverASharedFolder) {
+TEST(StandinRegistrationFolder, WithoutHomeComesFromThePasswordDatabaseNeverASharedFolder) {
   ScopedEnvironment noOverride("COMSTANDIN_REGISTRY", nullptr);
   ScopedEnvironment home("HOME", "/home/someone");
-  EXPECT_EQ(standin::RegistryFolder(), "/home/someone/.local/share/comstandin/inproc");
+  EXPECT_EQ(standin::RegistrationFolder(), "/home/someone/.local/share/comstandin/inproc");
   for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
     ScopedEnvironment noHome("HOME", unset);
-    std::string folder = standin::RegistryFolder();
+    std::string folder = standin::RegistrationFolder();
     EXPECT_EQ(folder.rfind("/tmp", 0), std::string::npos) << folder;
     if (!folder.empty()) {
       EXPECT_NE(folder.find("/.local/share/comstandin/inproc"), std::string::npos) << folder;

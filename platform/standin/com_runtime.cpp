@@ -167,7 +167,7 @@ HRESULT OpenTrustedLibrary(const std::string& path, FileDescriptor& library) {
 // The library path the class's registration names, read only from a protected
 // folder and entry; anything else is not a registration.
 HRESULT ReadRegistration(REFCLSID clsid, std::string& libraryPath) {
-  std::string folder = standin::RegistryFolder();
+  std::string folder = standin::RegistrationFolder();
   if (folder.empty()) return REGDB_E_CLASSNOTREG;
   FileDescriptor directory;
   HRESULT hr = OpenTrustedFolder(folder, directory);
@@ -330,7 +330,7 @@ std::string HomeFolder() {
   return found->pw_dir;
 }
 
-std::string RegistryFolder() {
+std::string RegistrationFolder() {
   if (const char* folder = std::getenv("COMSTANDIN_REGISTRY")) return folder;
   std::string home = HomeFolder();
   return home.empty() ? std::string() : home + "/.local/share/comstandin/inproc";
@@ -348,7 +348,7 @@ std::string GuidText(REFGUID g) {
 }
 
 HRESULT RegisterInprocServer(REFCLSID clsid, const std::string& libraryPath) {
-  std::string folder = RegistryFolder();
+  std::string folder = RegistrationFolder();
   if (folder.empty()) return SELFREG_E_CLASS;
   std::error_code error;
   std::filesystem::create_directories(folder, error);
@@ -369,7 +369,7 @@ HRESULT RegisterInprocServer(REFCLSID clsid, const std::string& libraryPath) {
 }
 
 HRESULT UnregisterInprocServer(REFCLSID clsid) {
-  std::string path = RegistryFolder() + "/" + GuidText(clsid);
+  std::string path = RegistrationFolder() + "/" + GuidText(clsid);
   return std::remove(path.c_str()) == 0 ? S_OK : S_FALSE;
 }
 

@@ -19,7 +19,7 @@ namespace standin {
 // a symbolic link or such a folder anywhere on the way from "/" (a folder on the
 // way may be shared like /tmp when it is sticky and the user's or root's). The
 // library is loaded from the very file checked.
-std::string RegistryFolder();
+std::string RegistrationFolder();
 // Why the last lookup on this thread refused a registration; "" when none was.
 std::string LastRegistrationRefusal();
 // Runs between the checks of a registration's library and its load (null: none),

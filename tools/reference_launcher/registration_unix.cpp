@@ -25,7 +25,7 @@ std::string ThisLibraryPath() {
 }
 
 bool RegisteredPath(std::string& path) {
-  std::ifstream registration(standin::RegistryFolder() + "/" + standin::GuidText(kLauncherClsid));
+  std::ifstream registration(standin::RegistrationFolder() + "/" + standin::GuidText(kLauncherClsid));
   return registration && std::getline(registration, path) && !path.empty();
 }
 
