@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "common/debug_trace.h"
-#include "launcher/launcher.h"
+#include "launcher/adapters.h"
 #include "plugin/instance_lifecycle.h"
 #include "plugin/module_entry.h"
 #include "registry/instance_registry.h"

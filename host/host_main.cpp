@@ -5,7 +5,7 @@
 #include "host/host_connection.h"
 #include "host/host_session.h"
 #include "host/stdio_streams.h"
-#include "launcher/launcher.h"
+#include "launcher/com_apartment.h"
 
 int main() {
   PrepareStandardStreams();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/site_rules.h"
+#include "launcher/launcher_instance.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ HostAnswer HostSession::handle(const HostRequest& request) {
   }
   if (std::optional<HostAnswer> refusal = RefuseArguments(request)) return *refusal;
 
-  if (!launcher_) launcher_.reset(GetITovaskLauncherInstance());
+  if (!launcher_) launcher_ = GetITovaskLauncherInstance();
   if (!launcher_) {
     return HostAnswer::Error(request.id, ErrorKind::NotAvailable, "The launcher is not installed or cannot start.");
   }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/host_protocol.h"
-#include "launcher/launcher.h"
+#include "launcher/launcher_reference.h"
 
 class HostSession {
  public:

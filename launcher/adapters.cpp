@@ -1,9 +1,10 @@
 // One adapter per launcher method: convert the texts, call, free, pass the
 // launcher's HRESULT on unchanged.
+#include "launcher/adapters.h"
+
 #include <cstring>
 
 #include "launcher/com_string.h"
-#include "launcher/launcher.h"
 #include "launcher/text_conversion.h"
 
 namespace {

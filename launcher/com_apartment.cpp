@@ -1,4 +1,4 @@
-#include "launcher/launcher.h"
+#include "launcher/com_apartment.h"
 
 namespace {
 // Only the plug-in thread touches it, as with every entry point.

@@ -1,13 +1,15 @@
+#include "launcher/launcher_instance.h"
+
 #include "common/build_config.h"
-#include "launcher/launcher.h"
+#include "launcher/com_apartment.h"
 
 const CLSID CLSID_TovaskLauncher = ZURADIDI_LAUNCHER_CLSID_INIT;
 const IID IID_ITovaskLauncher = ZURADIDI_LAUNCHER_IID_INIT;
 
-ITovaskLauncher* GetITovaskLauncherInstance() {
-  if (!IsComInitialized()) return nullptr;
+LauncherReference GetITovaskLauncherInstance() {
+  if (!IsComInitialized()) return LauncherReference();
   void* launcher = nullptr;
   HRESULT hr = CoCreateInstance(CLSID_TovaskLauncher, nullptr, CLSCTX_INPROC_SERVER, IID_ITovaskLauncher, &launcher);
-  if (FAILED(hr)) return nullptr;
-  return static_cast<ITovaskLauncher*>(launcher);
+  if (FAILED(hr)) return LauncherReference();
+  return LauncherReference(static_cast<ITovaskLauncher*>(launcher));
 }

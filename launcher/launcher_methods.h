@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "launcher/launcher.h"
+#include "launcher/adapters.h"
 
 enum class LauncherResult {
   Status,  // the launcher's status code

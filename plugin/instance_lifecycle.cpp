@@ -1,12 +1,9 @@
 // The life of one embedded object: bound to its own launcher and scriptable
 // object on the product's site, inert everywhere else.
-#include <cstdlib>
-#include <memory>
-
 #include "browser/browser_services.h"
 #include "common/build_config.h"
 #include "common/debug_trace.h"
-#include "common/fault_injection.h"
+#include "launcher/launcher_instance.h"
 #include "plugin/identity.h"
 #include "plugin/instance_lifecycle.h"
 #include "plugin/site_lock.h"
@@ -15,24 +12,6 @@
 #include "script/scriptable_object.h"
 
 namespace {
-
-// Drops what a record owns and the record itself; a record still being built
-// owns only what it has so far.
-struct RecordRelease {
-  void operator()(NP_TOVASK_INSTANCE* record) const {
-    if (record->launcher) record->launcher->Release();
-    if (record->so) NPN_ReleaseObject(record->so);
-    std::free(record);
-  }
-};
-using RecordHolder = std::unique_ptr<NP_TOVASK_INSTANCE, RecordRelease>;
-
-RecordHolder AllocateRecord(NPP instance) {
-  if (FaultInjected(FaultPoint::RecordAllocation)) return nullptr;
-  auto* record = static_cast<NP_TOVASK_INSTANCE*>(std::malloc(sizeof(NP_TOVASK_INSTANCE)));
-  if (record) *record = {instance, nullptr, nullptr};
-  return RecordHolder(record);
-}
 
 // The creation's place in the registry, given up on every way out of NPP_New.
 class CreationTicket {
@@ -79,7 +58,7 @@ NewResult NewInstance(NPP instance, const CreationTicket& ticket) {
     DebugTrace("zuradidi: new malloc(sizeof(NP_TOVASK_INSTANCE) -> NULL\n");
     return {NPERR_OUT_OF_MEMORY_ERROR, Outcome::Refused};
   }
-  record->launcher = GetITovaskLauncherInstance();
+  record->launcher = GetITovaskLauncherInstance().release();
   if (!ticket.stands()) {
     // A later instance at the same address must not inherit this launcher.
     DebugTrace("zuradidi: new instance destroyed while being created\n");

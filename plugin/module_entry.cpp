@@ -2,7 +2,7 @@
 
 #include "browser/browser_table.h"
 #include "common/debug_trace.h"
-#include "launcher/launcher.h"
+#include "launcher/com_apartment.h"
 #include "plugin/identity.h"
 #include "plugin/instance_lifecycle.h"
 

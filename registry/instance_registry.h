@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "launcher/launcher.h"
+#include "launcher/launcher_reference.h"
 #include "npapi/npapi.h"
 #include "registry/instance_record.h"
 

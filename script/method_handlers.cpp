@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "common/debug_trace.h"
-#include "launcher/launcher.h"
+#include "launcher/adapters.h"
+#include "launcher/launcher_reference.h"
 #include "registry/instance_registry.h"
 #include "script/variant_values.h"
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/fault_injection.h"
+#include "launcher/com_apartment.h"
 #include "tests/support/module_fixture.h"
 #if !defined(_WIN32)
 #include "platform/standin/standin_control.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "launcher/com_string.h"
-#include "launcher/launcher.h"
+#include "launcher/adapters.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/platform_probe.h"
 

@@ -1,7 +1,8 @@
 // The apartment and launcher creation, through the platform's CoCreateInstance.
 #include <gtest/gtest.h>
 
-#include "launcher/launcher.h"
+#include "launcher/com_apartment.h"
+#include "launcher/launcher_instance.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/platform_probe.h"
 
@@ -30,25 +31,26 @@ TEST(Apartment, InitializeThatReturnsSFalseIsStillBalanced) {
 }
 
 TEST(LauncherCreation, NeedsTheApartment) {
-  EXPECT_EQ(GetITovaskLauncherInstance(), nullptr);  // before
+  EXPECT_FALSE(GetITovaskLauncherInstance());  // before
   ASSERT_TRUE(SUCCEEDED(ComInitialize()));
   {
     FakeLauncherRegistration registration;
     ASSERT_TRUE(registration.registered());
-    ITovaskLauncher* launcher = GetITovaskLauncherInstance();
-    ASSERT_NE(launcher, nullptr);
-    ASSERT_EQ(registration.created().size(), 1u);
-    EXPECT_EQ(registration.created()[0]->references, 1u) << "exactly one reference for the caller";
-    launcher->Release();
+    {
+      LauncherReference launcher = GetITovaskLauncherInstance();
+      ASSERT_TRUE(launcher);
+      ASSERT_EQ(registration.created().size(), 1u);
+      EXPECT_EQ(registration.created()[0]->references, 1u) << "exactly one reference for the caller";
+    }
     EXPECT_EQ(registration.created()[0]->references, 0u);
   }
   ComUninitialize();
-  EXPECT_EQ(GetITovaskLauncherInstance(), nullptr);  // after
+  EXPECT_FALSE(GetITovaskLauncherInstance());  // after
 }
 
 TEST(LauncherCreation, UnregisteredLauncherGivesNull) {
   ASSERT_TRUE(SUCCEEDED(ComInitialize()));
-  EXPECT_EQ(GetITovaskLauncherInstance(), nullptr);
+  EXPECT_FALSE(GetITovaskLauncherInstance());
   ComUninitialize();
 }
 

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "browser/browser_table.h"
-#include "launcher/launcher.h"
+#include "launcher/com_apartment.h"
+#include "launcher/launcher_instance.h"
 #include "plugin/identity.h"
 #include "plugin/instance_lifecycle.h"
 #include "plugin/module_entry.h"
@@ -115,7 +116,7 @@ TEST(Initialize, ApartmentOfAnotherKindIsReportedAndNoLauncherCanBeMade) {
   EXPECT_EQ(ModuleInitialize(browser.table()), NPERR_NO_ERROR);
   EXPECT_TRUE(trace.contains("CoInitialize fail\n"));
   EXPECT_FALSE(IsComInitialized());
-  EXPECT_EQ(GetITovaskLauncherInstance(), nullptr);
+  EXPECT_FALSE(GetITovaskLauncherInstance());
   ModuleShutdown();
   CoUninitialize();
   EXPECT_FALSE(ApartmentEntered());

@@ -17,7 +17,7 @@
 
 #include "host/host_connection.h"
 #include "host/host_session.h"
-#include "launcher/launcher.h"
+#include "launcher/com_apartment.h"
 #include "tests/support/fake_launcher.h"
 
 #define FUZZ_CHECK(condition)                                                                   \

@@ -17,7 +17,8 @@
 
 #include "common/debug_trace.h"
 #include "common/fault_injection.h"
-#include "launcher/launcher.h"
+#include "launcher/adapters.h"
+#include "launcher/com_apartment.h"
 #include "platform/standin/standin_control.h"
 #include "plugin/instance_lifecycle.h"
 #include "plugin/module_entry.h"

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "host/host_session.h"
-#include "launcher/launcher.h"
+#include "launcher/adapters.h"
+#include "launcher/com_apartment.h"
 #include "launcher/launcher_methods.h"
 #include "tests/support/fake_launcher.h"
 

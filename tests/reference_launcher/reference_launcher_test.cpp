@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/build_config.h"
-#include "launcher/launcher.h"
+#include "launcher/launcher_interface.h"
 #include "platform/com.h"
 
 #if defined(_WIN32)
@@ -120,7 +120,7 @@ void SetEnvPath(const char* name, const fs::path& path) { setenv(name, path.c_st
 const char* const kLibraryName = "tovask_launcher.so";
 
 std::optional<fs::path> RegisteredServer() {
-  std::ifstream registration(standin::RegistryFolder() + "/" + standin::GuidText(kClsid));
+  std::ifstream registration(standin::RegistrationFolder() + "/" + standin::GuidText(kClsid));
   std::string path;
   if (!registration || !std::getline(registration, path) || path.empty()) return std::nullopt;
   return fs::path(path);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/launcher.h"
+#include "launcher/launcher_instance.h"
 
 struct LauncherCall {
   std::string method;

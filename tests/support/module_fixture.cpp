@@ -1,5 +1,7 @@
 #include "tests/support/module_fixture.h"
 
+#include "launcher/com_apartment.h"
+
 void ModuleFixture::SetUp() {
   bstrsAtStart = LiveBstrs();
   ASSERT_EQ(ModuleInitialize(browser.table()), NPERR_NO_ERROR);

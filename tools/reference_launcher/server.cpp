@@ -5,7 +5,7 @@
 #include <new>
 
 #include "common/build_config.h"
-#include "launcher/launcher.h"
+#include "launcher/launcher_interface.h"
 #include "tools/reference_launcher/event_log.h"
 #include "tools/reference_launcher/message_loop.h"
 #include "tools/reference_launcher/settings.h"
