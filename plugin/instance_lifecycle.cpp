@@ -1,11 +1,11 @@
 // The life of one embedded object: bound to its own launcher and scriptable
 // object on the product's site, inert everywhere else.
+#include "plugin/instance_lifecycle.h"
 #include "browser/browser_services.h"
 #include "common/build_config.h"
 #include "common/debug_trace.h"
 #include "launcher/launcher_instance.h"
 #include "plugin/identity.h"
-#include "plugin/instance_lifecycle.h"
 #include "plugin/site_lock.h"
 #include "plugin/window_mode.h"
 #include "registry/instance_registry.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "launcher/com_string.h"
 #include "launcher/adapters.h"
+#include "launcher/com_string.h"
 #include "tests/support/fake_launcher.h"
 #include "tests/support/platform_probe.h"
 
