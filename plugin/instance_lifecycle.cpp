@@ -1,6 +1,7 @@
 // The life of one embedded object: bound to its own launcher and scriptable
 // object on the product's site, inert everywhere else.
 #include "plugin/instance_lifecycle.h"
+
 #include "browser/browser_services.h"
 #include "common/build_config.h"
 #include "common/debug_trace.h"
