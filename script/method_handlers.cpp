@@ -16,6 +16,19 @@ namespace {
 
 bool IsString(const NPVariant& value) { return value.type == NPVariantType_String; }
 
+// The text the launcher left in ssMess, its own or its error text, is the answer;
+// the returned status is only traced. Without a launcher the answer is a number.
+int32_t AnswerWithText(const LauncherReference& launcher, int32_t (*adapter)(ITovaskLauncher*, LauncherMessage&),
+                       LauncherMessage& ssMess, NPVariant* result) {
+  ssMess[0] = '\0';
+  if (!launcher) {
+    SetInt32Result(result, kNotCarriedOut);
+    return kNotCarriedOut;
+  }
+  int32_t status = adapter(launcher.get(), ssMess);
+  return ReturnText(result, ssMess) ? status : kNotCarriedOut;
+}
+
 }  // namespace
 
 // Arguments are ignored.
@@ -27,20 +40,12 @@ bool invokeTovaskAdapterHelloWorld(NPObject* object, const NPVariant*, uint32_t,
   return true;
 }
 
-// Arguments are ignored. The text the launcher left, its own or its error text,
-// is the answer; its status is only traced.
+// Arguments are ignored; the answer is the launcher's text.
 bool invokeTovaskAdapterHello(NPObject* object, const NPVariant*, uint32_t, NPVariant* result) {
   DebugTrace("zuradidi: invokeTovaskAdapterHello\n");
   LauncherReference launcher = objList.holdLauncher(object);
   LauncherMessage ssMess;
-  ssMess[0] = '\0';
-  int32_t status = kNotCarriedOut;
-  if (!launcher) {
-    SetInt32Result(result, kNotCarriedOut);
-  } else {
-    status = TovaskAdapterHello(launcher.get(), ssMess);
-    if (!ReturnText(result, ssMess)) status = kNotCarriedOut;
-  }
+  int32_t status = AnswerWithText(launcher, TovaskAdapterHello, ssMess, result);
   char line[256];
   DebugTraceFormat(line, sizeof line, "zuradidi: TovaskAdapterHello result=%d size=%d ssMess=%s\n", status,
                    static_cast<int>(std::strlen(ssMess) + 1), ssMess);
@@ -72,20 +77,12 @@ bool invokeTovaskAdapterStartGame(NPObject* object, const NPVariant* args, uint3
   return true;
 }
 
-// Arguments are ignored. The text the launcher left, its own or its error text,
-// is the answer; its status is only traced.
+// Arguments are ignored; the answer is the launcher's text.
 bool invokeTovaskAdapterGet_InstallHost(NPObject* object, const NPVariant*, uint32_t, NPVariant* result) {
   DebugTrace("zuradidi: invokeTovaskAdapterGet_InstallHost\n");
   LauncherReference launcher = objList.holdLauncher(object);
   LauncherMessage ssMess;
-  ssMess[0] = '\0';
-  int32_t status = kNotCarriedOut;
-  if (!launcher) {
-    SetInt32Result(result, kNotCarriedOut);
-  } else {
-    status = TovaskAdapterGet_InstallHost(launcher.get(), ssMess);
-    if (!ReturnText(result, ssMess)) status = kNotCarriedOut;
-  }
+  int32_t status = AnswerWithText(launcher, TovaskAdapterGet_InstallHost, ssMess, result);
   char line[256];
   DebugTraceFormat(line, sizeof line, "zuradidi: TovaskAdapterGet_InstallHost result=%d size=%d ssMess=%s\n", status,
                    static_cast<int>(std::strlen(ssMess) + 1), ssMess);
