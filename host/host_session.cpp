@@ -53,7 +53,7 @@ HostAnswer HostSession::handle(const HostRequest& request) {
   for (size_t i = 0; i < request.args.size(); ++i) texts[i] = request.args[i]->c_str();
   LauncherMessage ssMess;
   ssMess[0] = '\0';
-  int32_t status = CallLauncherMethod(method, held.get(), texts, ssMess);
+  int32_t status = method.call(held.get(), texts, ssMess);
   if (status < 0) {
     return HostAnswer::Failure(request.id, status, std::string("The launcher's ") + method.name + " failed.");
   }

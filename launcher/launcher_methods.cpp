@@ -2,24 +2,38 @@
 
 #include <cstring>
 
+namespace {
+
+// Each adapter as the catalogue calls it.
+int32_t CallHelloWorld(ITovaskLauncher* launcher, const char* const*, LauncherMessage&) {
+  return TovaskAdapterHelloWorld(launcher);
+}
+int32_t CallHello(ITovaskLauncher* launcher, const char* const*, LauncherMessage& ssMess) {
+  return TovaskAdapterHello(launcher, ssMess);
+}
+int32_t CallStartGame(ITovaskLauncher* launcher, const char* const* texts, LauncherMessage&) {
+  return TovaskAdapterStartGame(launcher, texts[0], texts[1]);
+}
+int32_t CallGet_InstallHost(ITovaskLauncher* launcher, const char* const*, LauncherMessage& ssMess) {
+  return TovaskAdapterGet_InstallHost(launcher, ssMess);
+}
+int32_t CallUpdate(ITovaskLauncher* launcher, const char* const*, LauncherMessage&) {
+  return TovaskAdapterUpdate(launcher);
+}
+int32_t CallPut_AuthenticationTicket(ITovaskLauncher* launcher, const char* const* texts, LauncherMessage&) {
+  return TovaskAdapterPut_AuthenticationTicket(launcher, texts[0]);
+}
+
+}  // namespace
+
 // Declared with its length in the header: a row more or less does not compile.
 constexpr LauncherMethod kLauncherMethods[] = {
-    {"HelloWorld", 0, LauncherResult::Status,
-     [](ITovaskLauncher* launcher, const char* const*) { return TovaskAdapterHelloWorld(launcher); }, nullptr},
-    {"Hello", 0, LauncherResult::Text, nullptr, TovaskAdapterHello},
-    {"StartGame", 2, LauncherResult::Status,
-     [](ITovaskLauncher* launcher, const char* const* texts) {
-       return TovaskAdapterStartGame(launcher, texts[0], texts[1]);
-     },
-     nullptr},
-    {"Get_InstallHost", 0, LauncherResult::Text, nullptr, TovaskAdapterGet_InstallHost},
-    {"Update", 0, LauncherResult::Status,
-     [](ITovaskLauncher* launcher, const char* const*) { return TovaskAdapterUpdate(launcher); }, nullptr},
-    {"Put_AuthenticationTicket", 1, LauncherResult::Status,
-     [](ITovaskLauncher* launcher, const char* const* texts) {
-       return TovaskAdapterPut_AuthenticationTicket(launcher, texts[0]);
-     },
-     nullptr},
+    {"HelloWorld", 0, LauncherResult::Status, CallHelloWorld},
+    {"Hello", 0, LauncherResult::Text, CallHello},
+    {"StartGame", 2, LauncherResult::Status, CallStartGame},
+    {"Get_InstallHost", 0, LauncherResult::Text, CallGet_InstallHost},
+    {"Update", 0, LauncherResult::Status, CallUpdate},
+    {"Put_AuthenticationTicket", 1, LauncherResult::Status, CallPut_AuthenticationTicket},
 };
 
 namespace {
@@ -43,10 +57,4 @@ const LauncherMethod* FindLauncherMethod(const char* name, size_t length) {
     if (std::strlen(row.name) == length && std::memcmp(row.name, name, length) == 0) return &row;
   }
   return nullptr;
-}
-
-int32_t CallLauncherMethod(const LauncherMethod& method, ITovaskLauncher* launcher, const char* const* texts,
-                           LauncherMessage& ssMess) {
-  if (method.result == LauncherResult::Text) return method.text(launcher, ssMess);
-  return method.status(launcher, texts);
 }

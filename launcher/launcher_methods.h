@@ -21,18 +21,13 @@ struct LauncherMethod {
   const char* name;  // matched in full and by case
   uint32_t stringCount;
   LauncherResult result;
-  // Status methods: stringCount texts in, the launcher's HRESULT out.
-  int32_t (*status)(ITovaskLauncher* launcher, const char* const* texts);
-  // Text methods.
-  int32_t (*text)(ITovaskLauncher* launcher, LauncherMessage& ssMess);
+  // The adapter: texts holds stringCount texts (UTF-8, terminated); a text
+  // method leaves its text in ssMess, a status method leaves ssMess alone.
+  // Gives the launcher's HRESULT.
+  int32_t (*call)(ITovaskLauncher* launcher, const char* const* texts, LauncherMessage& ssMess);
 };
 
 extern const LauncherMethod kLauncherMethods[kLauncherMethodCount];
 
 // Null for a name outside the six; the name need not be terminated.
 const LauncherMethod* FindLauncherMethod(const char* name, size_t length);
-
-// texts holds method.stringCount texts (UTF-8, terminated); a text method
-// leaves its text in ssMess, a status method leaves ssMess alone.
-int32_t CallLauncherMethod(const LauncherMethod& method, ITovaskLauncher* launcher, const char* const* texts,
-                           LauncherMessage& ssMess);

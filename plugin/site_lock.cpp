@@ -104,7 +104,3 @@ PageVerdict JudgePage(NPP instance, const char* productDomain, bool allowHttp, c
   if (origin) return Served(ServedOrigin(owned.get(), allowHttp, productDomain));
   return ServedLocation(instance, allowHttp, productDomain, stands);
 }
-
-bool PageIsProductSite(NPP instance, const char* productDomain, bool allowHttp) {
-  return JudgePage(instance, productDomain, allowHttp, [] { return true; }) == PageVerdict::ProductSite;
-}

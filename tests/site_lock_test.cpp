@@ -90,7 +90,9 @@ class SiteLock : public ::testing::Test {
     ModuleShutdown();
     EXPECT_EQ(browser.imbalance(), "");
   }
-  bool check(bool allowHttp = false) { return PageIsProductSite(browser.newInstance(), "tovask.com", allowHttp); }
+  bool check(bool allowHttp = false) {
+    return JudgePage(browser.newInstance(), "tovask.com", allowHttp, [] { return true; }) == PageVerdict::ProductSite;
+  }
 
   FakeBrowser browser;
 };

@@ -124,8 +124,8 @@ const FaultPoint kFaultPoints[] = {FaultPoint::RecordAllocation, FaultPoint::Reg
 static_assert(sizeof(kFaultPoints) / sizeof(kFaultPoints[0]) == static_cast<size_t>(FaultPoint::Count),
               "every fault point");
 
-const char* const kLauncherMethods[] = {"StartGame",       "HelloWorld", "Hello",
-                                        "get_InstallHost", "Update",     "put_AuthenticationTicket"};
+const char* const kInterfaceMethodNames[] = {"StartGame",       "HelloWorld", "Hello",
+                                             "get_InstallHost", "Update",     "put_AuthenticationTicket"};
 
 const HRESULT kStatuses[] = {S_OK,      S_FALSE, E_FAIL, E_OUTOFMEMORY, E_INVALIDARG, static_cast<HRESULT>(0x80000000u),
                              0x7FFFFFFF};
@@ -438,7 +438,7 @@ class Session {
 
   void onLauncherStatus(Input& in) {
     FakeLauncher* target = launcher(in);
-    const char* method = Pick(kLauncherMethods, in.byte());
+    const char* method = Pick(kInterfaceMethodNames, in.byte());
     uint8_t choice = in.byte();
     HRESULT status = choice < 224 ? Pick(kStatuses, choice) : static_cast<HRESULT>(in.u32());
     if (target) target->status[method] = status;

@@ -274,7 +274,7 @@ TEST(LauncherMethods, EachMethodOnceWithItsShape) {
     ASSERT_NE(method, nullptr);
     EXPECT_EQ(method->stringCount, row.count);
     EXPECT_EQ(method->result, row.result);
-    EXPECT_TRUE(row.result == LauncherResult::Text ? method->text != nullptr : method->status != nullptr);
+    EXPECT_NE(method->call, nullptr);
   }
   EXPECT_EQ(FindLauncherMethod("Hello", 4), nullptr) << "a prefix is not a name";
   EXPECT_EQ(FindLauncherMethod("HelloWorld!", 11), nullptr);
