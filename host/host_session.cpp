@@ -38,6 +38,9 @@ HostAnswer HostSession::handle(const HostRequest& request) {
   if (JudgeOrigin(request.origin.data(), request.origin.size(), domain_, allowHttp_) != OriginVerdict::ProductSite) {
     return HostAnswer::Error(request.id, ErrorKind::Refused, "The page is not one of the product's secure pages.");
   }
+  // Ready means the page is served, not that a launcher is there: asking must start nothing.
+  if (request.ready) return HostAnswer::Ready(request.id);
+  if (!request.method) return HostAnswer::Error(request.id, ErrorKind::BadRequest, "The request names no method.");
   if (std::optional<HostAnswer> refusal = RefuseArguments(request)) return *refusal;
 
   if (!launcher_) launcher_ = GetITovaskLauncherInstance();

@@ -1,6 +1,6 @@
 // One page connection: every request judged on its own (origin, arguments),
 // one launcher created on the first call that passes and kept until the
-// connection ends.
+// connection ends. The readiness request is judged by its origin alone.
 #pragma once
 
 #include <string>
