@@ -43,7 +43,7 @@ struct HostAnswer {
   int32_t status = 0;  // Status; Error when hasStatus
   std::string text;    // Text
   ErrorKind kind = ErrorKind::BadRequest;
-  std::string message;  // Error
+  std::string message;  // Error; for people only, passed on to the page: nothing matches it
   bool hasStatus = false;
 
   static HostAnswer Status(std::optional<uint64_t> id, int32_t status);
