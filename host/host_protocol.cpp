@@ -113,6 +113,7 @@ const char* ErrorKindName(ErrorKind kind) {
   return "bad-request";
 }
 
+// The field names read here are the protocol's, written by the extension: never rename.
 bool ParseRequest(const std::string& text, HostRequest& request, HostAnswer& refusal) {
   request = HostRequest();
   std::string repaired;

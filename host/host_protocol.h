@@ -4,8 +4,9 @@
 //
 // The extension and the page helper match the field names of an answer ("v",
 // "id", "status", "text", "ready", "error", "kind", "message") and the error
-// kinds' names byte for byte, as do extensions already installed: they are the
-// protocol, not wording, and stay as they are.
+// kinds' names byte for byte, and the extension writes those of a request ("v",
+// "id", "origin", "method", "args", "ready"); so do extensions already
+// installed. They are the protocol, not wording, and stay as they are.
 #pragma once
 
 #include <cstdint>
