@@ -88,7 +88,7 @@ def main():
     if prefix:
         root = wine_local_app_data(prefix[0])
         registry_key = "HKCU\\Software\\" + "\\".join(parts)
-        subprocess.run(prefix + ["reg", "delete", registry_key, "/f"], capture_output=True)
+        subprocess.run(prefix + ["reg", "delete", registry_key, "/v", "HostLog", "/f"], capture_output=True)
     else:
         root = os.path.join(work, "state")
         base["XDG_STATE_HOME"] = root
@@ -123,7 +123,7 @@ def main():
         subprocess.run(prefix + ["reg", "add", registry_key, "/v", "HostLog", "/t", "REG_DWORD", "/d", "1", "/f"],
                        capture_output=True, check=True)
         check(six_calls(Host(prefix + [program], base)), "the calls answer with the log on by the registry")
-        subprocess.run(prefix + ["reg", "delete", registry_key, "/f"], capture_output=True, check=True)
+        subprocess.run(prefix + ["reg", "delete", registry_key, "/v", "HostLog", "/f"], capture_output=True, check=True)
         found = events(os.path.join(folder, LOG))[1] if os.path.exists(os.path.join(folder, LOG)) else []
         check("id=4 call StartGame" in found, "the registry value switches the log on: %r" % found[:3])
 
