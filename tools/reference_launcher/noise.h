@@ -7,7 +7,7 @@
 
 namespace reflauncher {
 
-// Where the program is left: the child's own log line says what it read.
+// The child's file name (without .exe) in the launcher's own folder.
 constexpr const char* kNoisyChildName = "tovask_launcher_noisy_child";
 
 void MakeNoise(const char* method);
