@@ -12,9 +12,13 @@ namespace {
 #ifdef _WIN64
 const wchar_t kOtherHostFolder[] = L"host-x86";
 const REGSAM kOtherView = KEY_WOW64_32KEY;
+const wchar_t kOwnProgramFiles[] = L"ProgramFilesDir";
+const wchar_t kOtherProgramFiles[] = L"ProgramFilesDir (x86)";
 #else
 const wchar_t kOtherHostFolder[] = L"host-x64";
 const REGSAM kOtherView = KEY_WOW64_64KEY;
+const wchar_t kOwnProgramFiles[] = L"ProgramFilesDir (x86)";
+const wchar_t kOtherProgramFiles[] = L"ProgramFilesDir";
 #endif
 
 // Machine-wide or the user's own, as CoCreateInstance looks: a server key with a path.
@@ -45,17 +49,48 @@ std::wstring ThisProgramPath() {
   }
 }
 
-// ..\host-x86\<own file name> beside host-x64, and the other way round; empty when there is none.
+bool IsFile(const std::wstring& path) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The system's own name for a Program Files folder, from the 64-bit view where both are written.
+std::wstring ProgramFilesFolder(const wchar_t* value) {
+  wchar_t buffer[MAX_PATH] = {};
+  DWORD bytes = sizeof buffer;
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion", value,
+                   RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, nullptr, buffer, &bytes) != ERROR_SUCCESS) {
+    return std::wstring();
+  }
+  return buffer;
+}
+
+bool StartsWithFolder(const std::wstring& path, const std::wstring& folder) {
+  return !folder.empty() && path.size() > folder.size() && (path[folder.size()] == L'\\') &&
+         CompareStringOrdinal(path.c_str(), static_cast<int>(folder.size()), folder.c_str(),
+                              static_cast<int>(folder.size()), TRUE) == CSTR_EQUAL;
+}
+
+// ..\host-x86\<own file name> beside host-x64, and the other way round. A
+// machine-wide install puts each host in its own bitness's Program Files, so
+// the same place under the other Program Files folder is looked at next.
+// Empty when there is none.
 std::wstring OtherHostPath() {
   std::wstring self = ThisProgramPath();
   size_t name = self.find_last_of(L"\\/");
   if (name == std::wstring::npos || name == 0) return std::wstring();
   size_t folder = self.find_last_of(L"\\/", name - 1);
   if (folder == std::wstring::npos) return std::wstring();
-  std::wstring other = self.substr(0, folder + 1) + kOtherHostFolder + self.substr(name);
-  DWORD attributes = GetFileAttributesW(other.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::wstring();
-  return other;
+  const std::wstring parent = self.substr(0, folder);
+  const std::wstring tail = L"\\" + std::wstring(kOtherHostFolder) + self.substr(name);
+
+  std::wstring beside = parent + tail;
+  if (IsFile(beside)) return beside;
+  std::wstring ownProgramFiles = ProgramFilesFolder(kOwnProgramFiles);
+  std::wstring otherProgramFiles = ProgramFilesFolder(kOtherProgramFiles);
+  if (otherProgramFiles.empty() || !StartsWithFolder(parent, ownProgramFiles)) return std::wstring();
+  std::wstring across = otherProgramFiles + parent.substr(ownProgramFiles.size()) + tail;
+  return IsFile(across) ? across : std::wstring();
 }
 
 // Our command line after the program's name, exactly as the browser wrote it.

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The Windows hosts, x64 and x86, installed side by side as the installer lays
-them out (host-x64/ and host-x86/ in one folder), under Wine, against the
+them out (host-x64/ and host-x86/ in one folder per user; each in its own
+Program Files machine-wide), under Wine, against the
 reference launcher registered in one registry view, the other, or neither.
 
 Usage: host_bitness_test.py WINE X64_BUILD X86_BUILD
@@ -46,11 +47,22 @@ def main():
         shutil.copy(os.path.join(build, "host", HOST), hosts[bitness])
     os.makedirs(os.path.join(alone, "host-x86"))
     shutil.copy(os.path.join(x86, "host", HOST), os.path.join(alone, "host-x86", HOST))
+    # A machine-wide install: each host in its own bitness's Program Files.
+    drive_c = os.path.join(os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine")), "drive_c")
+    product = os.path.join("Tovask", os.path.basename(work))
+    machine_wide = {"x64": os.path.join(drive_c, "Program Files", product, "host-x64", HOST),
+                    "x86": os.path.join(drive_c, "Program Files (x86)", product, "host-x86", HOST)}
+    for bitness, build in (("x64", x64), ("x86", x86)):
+        os.makedirs(os.path.dirname(machine_wide[bitness]))
+        shutil.copy(os.path.join(build, "host", HOST), machine_wide[bitness])
 
     log = os.path.join(work, "launcher.log")
     base = {name: value for name, value in os.environ.items() if not name.startswith("TOVASK_LAUNCHER_")}
     base["TOVASK_LAUNCHER_LOG"] = "Z:" + log.replace("/", "\\")
     environment = dict(base, TOVASK_LAUNCHER_HELLO="Grüße aus Köln 😀", TOVASK_LAUNCHER_INSTALL_HOST="D:\\Spiele ✓")
+
+    def shown(host):
+        return os.path.relpath(host, work) if host.startswith(work) else os.path.relpath(host, drive_c)
 
     def six_calls_through(host, view):
         if os.path.exists(log):
@@ -58,7 +70,7 @@ def main():
         session = program.Host([wine, host], environment)
         answers = program.six_calls(session)
         status, rest = session.finish()
-        what = "%s, launcher in the %s view" % (os.path.relpath(host, work), view)
+        what = "%s, launcher in the %s view" % (shown(host), view)
         check(answers == program.expected, "%s: the six calls answer: %r" % (what, answers))
         check(status == 0 and rest == b"", "%s: the host exits 0 at end of input (status %r)" % (what, status))
         lines = program.log_lines(log) if os.path.exists(log) else []
@@ -69,7 +81,7 @@ def main():
         answer = session.call(1, "HelloWorld", [])
         status, rest = session.finish()
         check(answer is not None and answer.get("error", {}).get("kind") == "not-available" and status == 0,
-              "%s: %s answers not-available as before (%r, status %r)" % (os.path.relpath(host, work), why, answer,
+              "%s: %s answers not-available as before (%r, status %r)" % (shown(host), why, answer,
                                                                            status))
 
     try:
@@ -77,9 +89,11 @@ def main():
         registered_in("x86")
         for bitness in ("x64", "x86"):
             six_calls_through(hosts[bitness], "32-bit")
+        six_calls_through(machine_wide["x64"], "32-bit")
         registered_in("x64")
         for bitness in ("x64", "x86"):
             six_calls_through(hosts[bitness], "64-bit")
+        six_calls_through(machine_wide["x86"], "64-bit")
 
         # A host the conversation was handed to never hands it on again.
         not_available(hosts["x86"], "a host handed the conversation", {HANDED_ON: "1"})
@@ -112,6 +126,8 @@ def main():
     finally:
         registered_in()
         shutil.rmtree(work, ignore_errors=True)
+        for bitness in ("x64", "x86"):
+            shutil.rmtree(os.path.dirname(os.path.dirname(machine_wide[bitness])), ignore_errors=True)
 
     print("%d check(s) failed" % len(program.failures) if program.failures else "all checks passed")
     return 1 if program.failures else 0
