@@ -134,25 +134,29 @@ class OwnedHandle {
 
 // Started with the conversation as its standard input and output; nothing when it would not start.
 std::optional<int> RunOtherHost(const std::wstring& program, const ConversationStreams& streams) {
-  OwnedHandle input(InheritableCopy(streams.input()));
-  OwnedHandle output(InheritableCopy(streams.output()));
-  OwnedHandle error(InheritableCopy(GetStdHandle(STD_ERROR_HANDLE)));
-  if (!input.get() || !output.get()) return std::nullopt;
-
-  std::wstring commandLine = L"\"" + program + L"\"" + Arguments();
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = input.get();
-  startup.hStdOutput = output.get();
-  startup.hStdError = error.get();
   PROCESS_INFORMATION process = {};
-  // No launcher exists yet, so the only inheritable handles are these three and the null device's.
-  if (!SetEnvironmentVariableW(kHandedOnVariable, L"1")) return std::nullopt;
-  BOOL started =
-      CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
-  SetEnvironmentVariableW(kHandedOnVariable, nullptr);
-  if (!started) return std::nullopt;
+  {
+    OwnedHandle input(InheritableCopy(streams.input()));
+    OwnedHandle output(InheritableCopy(streams.output()));
+    OwnedHandle error(InheritableCopy(GetStdHandle(STD_ERROR_HANDLE)));
+    if (!input.get() || !output.get()) return std::nullopt;
+
+    std::wstring arguments = Arguments();
+    if (!arguments.empty() && arguments[0] != L' ' && arguments[0] != L'\t') arguments.insert(0, 1, L' ');
+    std::wstring commandLine = L"\"" + program + L"\"" + arguments;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input.get();
+    startup.hStdOutput = output.get();
+    startup.hStdError = error.get();
+    // No launcher exists yet, so the only inheritable handles are these three and the null device's.
+    if (!SetEnvironmentVariableW(kHandedOnVariable, L"1")) return std::nullopt;
+    BOOL started = CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                  &startup, &process);
+    SetEnvironmentVariableW(kHandedOnVariable, nullptr);
+    if (!started) return std::nullopt;
+  }
   CloseHandle(process.hThread);
   OwnedHandle child(process.hProcess);
 
