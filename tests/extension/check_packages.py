@@ -191,7 +191,7 @@ def self_test():
         else:
             manifest["background"] = {"scripts": ["background.js"]}
             manifest["browser_specific_settings"] = {"gecko": {
-                "id": "launcher@tovask.com", "strict_min_version": "128.0",
+                "id": "launcher@tovask.com", "strict_min_version": "140.0",
                 "data_collection_permissions": {"required": ["none"]}}}
             files["background.js"] = b""
         return manifest, files

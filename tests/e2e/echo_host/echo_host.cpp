@@ -1,5 +1,6 @@
 // A native messaging host that does nothing: every request gets
-// {"v":1,"id":<its id>,"status":0} at once. The benchmark measures the
+// {"v":1,"id":<its id>,"status":0} at once, the readiness request
+// {"v":1,"id":<its id>,"ready":true}. The benchmark measures the
 // extension route against it, the least a call through the browser can cost.
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +43,10 @@ int main() {
     const nlohmann::json request = nlohmann::json::parse(buffer.begin(), buffer.end(), nullptr, false);
     nlohmann::json answer = {{"v", 1}, {"id", nullptr}, {"status", 0}};
     if (request.is_object() && request.contains("id")) answer["id"] = request["id"];
+    if (request.is_object() && request.contains("ready") && !request.contains("method")) {
+      answer.erase("status");
+      answer["ready"] = true;
+    }
     Write(answer.dump());
   }
 }
