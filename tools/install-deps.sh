@@ -6,7 +6,7 @@ packages=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 wine32:i386 nsis
   qtbase5-dev libqt5webkit5-dev xvfb xauth python3-pefile python3-pil openssl osslsigncode node-typescript
-  nlohmann-json3-dev chromium firefox-esr python3-websocket zip nodejs
+  nlohmann-json3-dev chromium firefox-esr python3-websocket zip nodejs librsvg2-bin
 )
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
