@@ -114,6 +114,9 @@ def main():
             command += ["--browser", args.browser, "--build", args.build]
             if case["env"].get("HOST") == "none":
                 command += ["--host", "none"]
+            elif case["env"].get("HOST"):
+                # A test host of the build's bin/ folder instead of the product's.
+                command += ["--host", os.path.join(args.build, "bin", case["env"]["HOST"])]
             if case["env"].get("EXTENSION") == "0":
                 command += ["--no-extension"]
             if case["pixels"] != "-":

@@ -11,7 +11,7 @@ export var REASONS = {
   "page-refused": { kind: "not-available", says: "this page is not served" },
   "timeout": { kind: "not-available", says: "no launcher within the timeout" },
   "connection-lost": { kind: "not-available", says: "the launcher is closed" },
-  "too-many": { kind: "not-available", says: "this tab already holds as many launchers as it may" }
+  "too-many": { kind: "not-available", says: "too many launchers: this tab holds as many as it may" }
 };
 
 export function isReason(reason) {
