@@ -1,4 +1,4 @@
-// A page using the ES module web/tovask-launcher.mjs: the same names as named
+// A page using the built ES module tovask-launcher.mjs: the same names as named
 // exports, typed by web/tovask-launcher.d.mts.
 import { MIME_TYPE, detect, open, routes, TovaskLauncherError } from "../../../web/tovask-launcher.mjs";
 import type { Closed, ErrorKind, Launcher, MethodName, OpenOptions, Reason, Route, Routes } from "../../../web/tovask-launcher.mjs";

@@ -1,4 +1,4 @@
-// A page using the classic script web/tovask-launcher.js (the global
+// A page using the built classic script tovask-launcher.js (the global
 // TovaskLauncher): compiles only if web/tovask-launcher-global.d.ts gives what the
 // guide promises, and every line marked as an expected error is still an error.
 /// <reference path="../../../web/tovask-launcher-global.d.ts" />
