@@ -20,6 +20,11 @@ if (typeof importScripts === "function") importScripts("config.js", "site_rules.
   // Each launcher is a host process and a launcher instance on the player's
   // machine: a page may hold a few, not as many as its script likes.
   var MAX_LAUNCHERS_PER_TAB = 4;
+  // A page that leaves while calls run in the launcher: the host keeps its
+  // input until they return, for at most this long. Closing it at once would
+  // have the browser kill the host a few seconds later, inside the call, and
+  // the launcher would never be released.
+  var DRAIN_LIMIT_MS = 60000;
 
   var CLOSINGS = {
     "page-refused": ["refused", "This page may not use the Tovask launcher."],
@@ -107,6 +112,8 @@ if (typeof importScripts === "function") importScripts("config.js", "site_rules.
     var host = null;
     var open = true;
     var ready = false;
+    var pageGone = false;
+    var drainTimer = null;
     var nextId = READY_ID + 1;
     var pageIds = new Map();
 
@@ -114,6 +121,8 @@ if (typeof importScripts === "function") importScripts("config.js", "site_rules.
       if (!open) return false;
       open = false;
       tab.open--;
+      if (drainTimer !== null) clearTimeout(drainTimer);
+      drainTimer = null;
       if (host) host.disconnect();
       host = null;
       return true;
@@ -145,7 +154,13 @@ if (typeof importScripts === "function") importScripts("config.js", "site_rules.
 
     page.onDisconnect.addListener(function () {
       // The page closed the launcher or went away: the host sees the end of
-      // its input, releases the launcher and exits.
+      // its input, releases the launcher and exits; with calls still running,
+      // once they have returned. Until then the launcher counts for the tab.
+      pageGone = true;
+      if (open && host && pageIds.size > 0) {
+        if (drainTimer === null) drainTimer = setTimeout(release, DRAIN_LIMIT_MS);
+        return;
+      }
       release();
     });
 
@@ -169,6 +184,11 @@ if (typeof importScripts === "function") importScripts("config.js", "site_rules.
         return;
       }
       if (!pageIds.has(answer.id)) return;
+      if (pageGone) {
+        pageIds.delete(answer.id);
+        if (pageIds.size === 0) release();
+        return;
+      }
       var out = pageAnswer(answer, pageIds.get(answer.id));
       pageIds.delete(answer.id);
       var state = stateAfter(out);

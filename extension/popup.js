@@ -23,8 +23,9 @@
   };
 
   function show(state) {
-    var text = TEXTS.hasOwnProperty(state) ? TEXTS[state] : TEXTS.idle;
-    document.getElementById("state").setAttribute("data-state", TEXTS.hasOwnProperty(state) ? state : "idle");
+    if (!Object.prototype.hasOwnProperty.call(TEXTS, state)) state = "idle";
+    var text = TEXTS[state];
+    document.getElementById("state").setAttribute("data-state", state);
     document.getElementById("title").textContent = text[0];
     document.getElementById("text").textContent = text[1];
   }

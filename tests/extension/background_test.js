@@ -57,7 +57,17 @@ function startBackground(browser, options = {}) {
     },
     tabs: { onRemoved: event(), onUpdated: event() },
   };
-  const context = vm.createContext({ chrome: api, console, URL, Map });
+  const timers = [];
+  const context = vm.createContext({
+    chrome: api,
+    console,
+    URL,
+    Map,
+    setTimeout: (f, ms) => timers.push({ f, ms, cancelled: false }),
+    clearTimeout: (handle) => {
+      if (timers[handle - 1]) timers[handle - 1].cancelled = true;
+    },
+  });
   const config = fs.readFileSync(path.join(EXTENSION, "config.js.in"), "utf8")
     .replace("@ZURADIDI_EXTENSION_FLAVOUR@", browser)
     .replace("@ZURADIDI_PRODUCT_WEB_DOMAIN@", "tovask.com")
@@ -71,6 +81,14 @@ function startBackground(browser, options = {}) {
   const b = {
     api,
     hosts,
+    // Runs the timers due within ms, as the browser would once that much time has passed.
+    elapse(ms) {
+      for (const timer of timers.splice(0)) {
+        if (timer.cancelled) continue;
+        if (timer.ms <= ms) timer.f();
+        else timers.push(timer);
+      }
+    },
     // A page connection as the browser hands it over.
     connect(sender = { origin: ORIGIN, tab: { id: 7 } }) {
       const page = port({ name: "tovask-launcher", sender: Object.assign({ id: undefined }, sender) });
@@ -284,6 +302,47 @@ for (const browser of ["chromium", "firefox"]) {
     b.open();
     assert.strictEqual(b.connect().posted[0].closed.reason, "too-many");
   });
+
+  // A page that leaves with calls in the launcher: the host keeps its input
+  // until they have returned (or the limit has passed), then gets its end and
+  // releases the launcher; meanwhile it keeps its place in the tab.
+  // calls running, what happens after the page leaves, host disconnected after
+  const DRAINS = [
+    ["no call running", 0, () => {}, true],
+    ["one call, it returns", 1, (b, host) => host.onMessage.fire({ v: 1, id: 1, status: 0 }), true],
+    ["two calls, one returns", 2, (b, host) => host.onMessage.fire({ v: 1, id: 1, status: 0 }), false],
+    ["two calls, both return", 2, (b, host) => {
+      host.onMessage.fire({ v: 1, id: 2, text: "x" });
+      host.onMessage.fire({ v: 1, id: 1, error: { kind: "launcher-failed", message: "m", status: -1 } });
+    }, true],
+    ["one call, an answer never asked for", 1, (b, host) => host.onMessage.fire({ v: 1, id: 7, status: 0 }), false],
+    ["one call, still running after 59 s", 1, (b) => b.elapse(59000), false],
+    ["one call, still running after 60 s", 1, (b) => b.elapse(60000), true],
+    ["one call, the host ends", 1, (b, host) => host.onDisconnect.fire({}), null],
+  ];
+  for (const [label, calls, after, hostClosed] of DRAINS) {
+    check(`${browser}: page leaves, ${label}`, () => {
+      const b = startBackground(browser);
+      const { page, host } = b.open();
+      for (let i = 0; i < calls; i++) page.onMessage.fire({ call: { id: i, method: "StartGame", args: ["a", "b"] } });
+      for (let i = 0; i < 3; i++) b.open();
+      page.disconnect();
+      page.onDisconnect.fire(page);
+      assert.strictEqual(host.disconnected, calls === 0);
+      after(b, host);
+      if (hostClosed !== null) assert.strictEqual(host.disconnected, hostClosed);
+      // The page hears nothing more; its place is free once the host is done.
+      assert.deepStrictEqual(page.posted, [{ ready: true }]);
+      const freed = hostClosed !== false;
+      const next = b.connect();
+      assert.strictEqual(next.posted.length && next.posted[0].closed ? next.posted[0].closed.reason : "started",
+                         freed ? "started" : "too-many");
+      // Whatever comes later changes nothing.
+      b.elapse(120000);
+      host.onMessage.fire({ v: 1, id: 2, status: 0 });
+      assert.deepStrictEqual(page.posted, [{ ready: true }]);
+    });
+  }
 
   check(`${browser}: the popup's state is forgotten on a new page or a closed tab, and private to us`, () => {
     const b = startBackground(browser);

@@ -14,8 +14,9 @@ specified native messaging host is forbidden" in a browser.
 Each package also holds what its store requires (store_problems): manifest
 version 3, a name and a description within the stores' lengths, a version of
 one to four numbers, PNG icons of 16, 32, 48 and 128 px that are that size,
-every file the manifest names, a toolbar popup; in the Chromium package a
-manifest key exactly when the build was given one (a store build has none);
+every file the manifest names, a toolbar popup; in the Chromium package the
+manifest key the build was given, or none (a store build has none), and never
+the test key in a release build;
 in the Firefox package a gecko ID, a minimum release that gives the sender's
 origin, and the data collection declaration. --self-test runs these rules over
 a table of broken manifests, each of which they must catch.
@@ -59,8 +60,10 @@ def named_files(manifest):
     return [name for name in names if name is not None]
 
 
-def store_problems(flavour, manifest, files, key_wanted=None):
-    """What a store would refuse; files maps each packed name to its bytes."""
+def store_problems(flavour, manifest, files, key_wanted=None, forbidden_key=None):
+    """What a store would refuse; files maps each packed name to its bytes.
+    key_wanted: the Chromium key the build was given ("" for none), None to
+    leave it unchecked; forbidden_key: a key the package must not carry."""
     problems = []
     if manifest.get("manifest_version") != 3:
         problems.append("manifest_version is not 3")
@@ -90,6 +93,8 @@ def store_problems(flavour, manifest, files, key_wanted=None):
     if flavour == "chromium":
         if key_wanted is not None and manifest.get("key") != (key_wanted or None):
             problems.append("the manifest key is %r, the build's is %r" % (manifest.get("key"), key_wanted))
+        if forbidden_key and manifest.get("key") == forbidden_key:
+            problems.append("the test key in a release build")
         if "browser_specific_settings" in manifest:
             problems.append("browser_specific_settings in the Chromium package")
     else:
@@ -108,15 +113,19 @@ def store_problems(flavour, manifest, files, key_wanted=None):
     return problems
 
 
-def cached_key(build):
-    """The Chromium key the build was configured with ("" for none), None when unknown."""
+def release_key_ban(build):
+    """The test key, when the build's release settings say it is a release
+    (release-identity.txt: test extensions not allowed); else None."""
     try:
-        for line in open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8"):
-            if line.startswith("ZURADIDI_CHROMIUM_EXTENSION_KEY:"):
-                return line.rstrip("\n").split("=", 1)[1]
+        settings = dict(line.rstrip("\n").split("=", 1)
+                        for line in open(os.path.join(build, "release-identity.txt"), encoding="utf-8") if "=" in line)
     except OSError:
-        pass
-    return None
+        return None
+    if settings.get("ZURADIDI_ALLOW_TEST_EXTENSION", "ON").upper() in ("ON", "1", "TRUE", "YES"):
+        return None
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "..", "..", "extension", "test-key", "public-key.b64"), encoding="ascii") as f:
+        return f.readline().strip()
 
 
 def main(build):
@@ -141,8 +150,9 @@ def main(build):
             if packed != sorted(os.listdir(os.path.join(ext, flavour))):
                 problems.append("%s holds %s" % (archive[0], packed))
             files = {name: z.read(name) for name in packed}
-        key_wanted = cached_key(build) if flavour == "chromium" else None
-        problems += ["%s: %s" % (archive[0], p) for p in store_problems(flavour, manifests[flavour], files, key_wanted)]
+        key_wanted = ids.get("chromiumKey") if flavour == "chromium" else None
+        problems += ["%s: %s" % (archive[0], p)
+                     for p in store_problems(flavour, manifests[flavour], files, key_wanted, release_key_ban(build))]
 
     key = manifests["chromium"].get("key")
     digest = hashlib.sha256(base64.b64decode(key)).hexdigest()[:32] if key else ""
@@ -191,7 +201,7 @@ def self_test():
         else:
             manifest["background"] = {"scripts": ["background.js"]}
             manifest["browser_specific_settings"] = {"gecko": {
-                "id": "launcher@tovask.com", "strict_min_version": "128.0",
+                "id": "launcher@tovask.com", "strict_min_version": "140.0",
                 "data_collection_permissions": {"required": ["none"]}}}
             files["background.js"] = b""
         return manifest, files
@@ -220,6 +230,7 @@ def self_test():
 
     gecko = ("browser_specific_settings", "gecko")
     # flavour, what breaks, the key the build was given (None: not checked)
+    # [, the key a release build must not carry]
     cases = [
         ("chromium", put(("manifest_version",), 2), None),
         ("firefox", drop(("manifest_version",)), None),
@@ -247,6 +258,7 @@ def self_test():
         ("chromium", put(("key",), "QUJD"), ""),
         ("chromium", lambda manifest, files: None, "QUJD"),
         ("chromium", put(("key",), "REVG"), "QUJD"),
+        ("chromium", put(("key",), "VEVTVA=="), "VEVTVA==", "VEVTVA=="),
         ("chromium", put(("browser_specific_settings",), {}), None),
         ("firefox", drop(gecko + ("id",)), None),
         ("firefox", put(gecko + ("strict_min_version",), "115.0"), None),
@@ -264,10 +276,10 @@ def self_test():
         if found:
             failures += 1
             print("FAIL the sound %s package is refused: %s" % (flavour, found))
-    for number, (flavour, change, key) in enumerate(cases):
+    for number, (flavour, change, key, *banned) in enumerate(cases):
         manifest, files = sound(flavour)
         change(manifest, files)
-        found = store_problems(flavour, manifest, files, key)
+        found = store_problems(flavour, manifest, files, key, *banned)
         print("%s case %d (%s): %s" % ("ok  " if found else "FAIL", number, flavour, found or "not caught"))
         failures += 0 if found else 1
     print("%d of %d cases caught" % (len(cases) + 2 - failures, len(cases) + 2))
