@@ -43,6 +43,10 @@ class Host:
         self.send({"v": 1, "id": id, "origin": origin, "method": method, "args": args})
         return self.receive()
 
+    def ready(self, id, origin=PRODUCT):
+        self.send({"v": 1, "id": id, "origin": origin, "ready": True})
+        return self.receive()
+
     def finish(self):
         self.process.stdin.close()
         rest = self.process.stdout.read()
@@ -72,14 +76,32 @@ def main():
             del base[name]
     base["TOVASK_LAUNCHER_LOG"] = log_for_launcher
 
-    # A session of the six calls, Unicode both ways.
+    # Readiness alone: answered from the origin, and the launcher is never made.
+    host = Host(prefix + [program], base)
+    readiness = []
+    for id, origin in [(1, PRODUCT), (2, "https://tovask.com.attacker.net"), (3, "https://play.tovask.com:8443")]:
+        readiness.append(host.ready(id, origin))
+    status, rest = host.finish()
+    check(readiness[0] == {"v": 1, "id": 1, "ready": True} and readiness[2] == {"v": 1, "id": 3, "ready": True},
+          "a product page is ready: %r" % readiness)
+    check(readiness[1]["id"] == 2 and readiness[1]["error"]["kind"] == "refused",
+          "a look-alike host is not: %r" % readiness[1])
+    check(status == 0 and rest == b"", "the host exits 0 after readiness alone (status %r)" % status)
+    check(not os.path.exists(log) or log_lines(log) == [],
+          "readiness made no launcher: %r" % (log_lines(log) if os.path.exists(log) else None))
+
+    # A session of the six calls, Unicode both ways, with a readiness request between them.
     environment = dict(base, TOVASK_LAUNCHER_HELLO="Grüße aus Köln 😀", TOVASK_LAUNCHER_INSTALL_HOST="D:\\Spiele ✓")
     host = Host(prefix + [program], environment)
+    check(host.ready(0) == {"v": 1, "id": 0, "ready": True}, "ready before the first call")
     answers = [
         host.call(1, "HelloWorld", []),
         host.call(2, "Hello", []),
         host.call(3, "StartGame", ["--mode=ü", "天気 😀"]),
         host.call(4, "Get_InstallHost", []),
+    ]
+    middle = host.ready(40)
+    answers += [
         host.call(5, "Update", []),
         host.call(6, "Put_AuthenticationTicket", ["tïcket"]),
         host.call(7, "Update", [], origin="https://tovask.com.attacker.net"),
@@ -95,13 +117,14 @@ def main():
         {"v": 1, "id": 6, "status": 0},
     ]
     check(answers[:6] == expected, "the six calls answer as the launcher does: %r" % answers[:6])
+    check(middle == {"v": 1, "id": 40, "ready": True}, "ready between calls: %r" % middle)
     check(answers[6]["error"]["kind"] == "refused", "a look-alike host is refused")
     check(answers[7]["error"]["kind"] == "bad-arguments", "a missing argument is refused")
     check(status == 0 and rest == b"", "the host exits 0 at end of input (status %r)" % status)
     lines = log_lines(log)
     check(lines == ["create", "HelloWorld", "Hello", "StartGame\t--mode=ü\t天気 😀", "get_InstallHost", "Update",
                     "put_AuthenticationTicket\ttïcket", "release\t0", "destroy"],
-          "the launcher saw one creation, the six calls, and its release: %r" % lines)
+          "the launcher saw one creation, the six calls (no readiness), and its release: %r" % lines)
 
     # A failing launcher and one that cannot be made.
     os.remove(log)
