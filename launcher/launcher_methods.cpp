@@ -28,6 +28,8 @@ int32_t CallPut_AuthenticationTicket(ITovaskLauncher* launcher, const char* cons
 }  // namespace
 
 // Declared with its length in the header: a row more or less does not compile.
+// The names are what pages call and what the native host's messages carry:
+// the page helper, its typings and the extension match them exactly.
 constexpr LauncherMethod kLauncherMethods[] = {
     {"HelloWorld", 0, LauncherResult::Status, CallHelloWorld},
     {"Hello", 0, LauncherResult::Text, CallHello},
