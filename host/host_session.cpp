@@ -74,8 +74,7 @@ HostAnswer HostSession::handle(const HostRequest& request) {
     return HostAnswer::Error(request.id, ErrorKind::NotAvailable, "The launcher is not installed or cannot start.");
   }
   // Our own reference for the length of the call, whatever the launcher does meanwhile.
-  launcher_.get()->AddRef();
-  LauncherReference held(launcher_.get());
+  LauncherReference held = LauncherReference::Retain(launcher_.get());
 
   const LauncherMethod& method = *request.method;
   const char* texts[kMaxLauncherArguments] = {};
