@@ -19,6 +19,7 @@
 #include "plugin/instance_lifecycle.h"
 #include "plugin/module_entry.h"
 #include "registry/instance_registry.h"
+#include "script/script_methods.h"
 #include "script/scriptable_object.h"
 #include "tests/support/fake_browser.h"
 #include "tests/support/fake_launcher.h"
@@ -130,6 +131,18 @@ void IdentifierText(benchmark::State& state) {
   }
 }
 
+// The part of each full path that finds the handler by the name's text, read
+// afresh on every call; the first method in the table and the last cost alike.
+void MethodLookup(benchmark::State& state, const Method& method) {
+  std::string name = method.name;  // a text of its own, as a browser's identifier text would be
+  for (auto _ : state) {
+    const char* text = name.c_str();
+    benchmark::DoNotOptimize(text);
+    ScriptMethodHandler handler = FindScriptMethod(text);
+    benchmark::DoNotOptimize(handler);
+  }
+}
+
 // The newest instance is found last, so it is the longest lookup.
 void RegistryFind(benchmark::State& state, int instances) {
   InstanceList list;
@@ -210,6 +223,16 @@ void PrintSummary(const Collector& results) {
   }
   if (const double* text = results.find("browser/identifier_text"))
     std::printf("  of each full path: %.1f ns in the browser for the name's text\n", *text);
+  heading = false;
+  for (const Method& method : kMethods) {
+    const double* lookup = results.find(std::string("method_lookup/") + method.name);
+    if (!lookup) continue;
+    if (!heading) {
+      std::printf("  of each full path, the module finding the handler by the name's text:\n");
+      heading = true;
+    }
+    std::printf("    %-26s %8.1f ns\n", method.name, *lookup);
+  }
   const double* one = results.find("registry_find/1");
   heading = false;
   for (int n : {1, 8, 64, 1024}) {
@@ -240,6 +263,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("invoke/") + method.name + "/full").c_str(), InvokeFullPath, method);
     benchmark::RegisterBenchmark((std::string("invoke/") + method.name + "/least").c_str(), InvokeLeastWork, method);
   }
+  for (const Method& method : kMethods)
+    benchmark::RegisterBenchmark((std::string("method_lookup/") + method.name).c_str(), MethodLookup, method);
   benchmark::RegisterBenchmark("browser/identifier_text", IdentifierText);
   for (int n : {1, 8, 64, 1024})
     benchmark::RegisterBenchmark(("registry_find/" + std::to_string(n)).c_str(), RegistryFind, n);

@@ -44,17 +44,12 @@ var TovaskSiteRules = (function () {
     return hostIsWithinDomain(parts.host, domain);
   }
 
-  // The browser's own word on who is calling: the sender's origin where it
-  // gives one, else the origin of the sender's URL. Never the page's say-so.
+  // The browser's own word on who is calling, and nothing else: a sandboxed
+  // frame keeps its product URL while its real origin is opaque, so an origin
+  // made up from sender.url would let it in. No origin given, no service.
   function senderOrigin(sender) {
-    if (!sender) return null;
-    if (typeof sender.origin === "string") return sender.origin;
-    if (typeof sender.url !== "string") return null;
-    try {
-      return new URL(sender.url).origin;
-    } catch (e) {
-      return null;
-    }
+    if (!sender || typeof sender.origin !== "string") return null;
+    return sender.origin;
   }
 
   return Object.freeze({ isProductOrigin: isProductOrigin, senderOrigin: senderOrigin });

@@ -1,7 +1,9 @@
 #include "host/host_protocol.h"
 
 #include <nlohmann/json.hpp>
+#include <set>
 #include <utility>
+#include <vector>
 
 #include "host/unicode_repair.h"
 
@@ -23,6 +25,35 @@ std::optional<uint64_t> ReadId(const json& value) {
     if (id >= 0 && static_cast<uint64_t>(id) <= kMaxRequestId) return static_cast<uint64_t>(id);
   }
   return std::nullopt;
+}
+
+// Keys named twice in one object, found while parsing: the parsed value keeps
+// only one of them, so afterwards the repetition could no longer be seen.
+struct RepeatedKeys {
+  std::vector<std::set<std::string>> open;  // the keys of each object being read, innermost last
+  bool any = false;
+  bool id = false;  // the request's own "id" is one of them
+};
+
+json ParseNotingRepeatedKeys(const std::string& text, RepeatedKeys& repeated) {
+  json::parser_callback_t note = [&repeated](int, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start: repeated.open.emplace_back(); break;
+      case json::parse_event_t::object_end:
+        if (!repeated.open.empty()) repeated.open.pop_back();
+        break;
+      case json::parse_event_t::key:
+        if (!repeated.open.empty() && !repeated.open.back().insert(parsed.get<std::string>()).second) {
+          repeated.any = true;
+          if (repeated.open.size() == 1 && parsed == "id") repeated.id = true;
+        }
+        break;
+      default: break;
+    }
+    return true;
+  };
+  // No exceptions: a parse error gives a discarded value.
+  return json::parse(text, note, false);
 }
 
 bool IsVersion(const json& value) {
@@ -47,6 +78,13 @@ HostAnswer HostAnswer::Text(std::optional<uint64_t> id, std::string text) {
   return answer;
 }
 
+HostAnswer HostAnswer::Ready(std::optional<uint64_t> id) {
+  HostAnswer answer;
+  answer.id = id;
+  answer.shape = Shape::Ready;
+  return answer;
+}
+
 HostAnswer HostAnswer::Error(std::optional<uint64_t> id, ErrorKind kind, std::string message) {
   HostAnswer answer;
   answer.id = id;
@@ -63,6 +101,7 @@ HostAnswer HostAnswer::Failure(std::optional<uint64_t> id, int32_t status, std::
   return answer;
 }
 
+// Matched byte for byte by the extension and the page helper: never reword.
 const char* ErrorKindName(ErrorKind kind) {
   switch (kind) {
     case ErrorKind::Refused: return "refused";
@@ -74,12 +113,13 @@ const char* ErrorKindName(ErrorKind kind) {
   return "bad-request";
 }
 
+// The field names read here are the protocol's, written by the extension: never rename.
 bool ParseRequest(const std::string& text, HostRequest& request, HostAnswer& refusal) {
   request = HostRequest();
   std::string repaired;
   request.invalidUnicode = RepairStringUnicode(text, repaired);
-  // No exceptions: a parse error gives a discarded value.
-  json message = json::parse(repaired, nullptr, false);
+  RepeatedKeys repeated;
+  json message = ParseNotingRepeatedKeys(repaired, repeated);
   if (message.is_discarded()) {
     refusal = BadRequest(std::nullopt, "The message is not well-formed JSON.");
     return false;
@@ -89,6 +129,13 @@ bool ParseRequest(const std::string& text, HostRequest& request, HostAnswer& ref
     return false;
   }
   auto id = message.find("id");
+  if (repeated.any) {
+    // An id named once is still the request's own, and lets the extension match the refusal.
+    std::optional<uint64_t> onlyId;
+    if (!repeated.id && id != message.end()) onlyId = ReadId(*id);
+    refusal = BadRequest(onlyId, "The message names a key twice in one object.");
+    return false;
+  }
   if (id == message.end() || !(request.id = ReadId(*id))) {
     refusal = BadRequest(std::nullopt, "The request has no id that is an integer from 0 to 2^53-1.");
     return false;
@@ -104,11 +151,25 @@ bool ParseRequest(const std::string& text, HostRequest& request, HostAnswer& ref
     return false;
   }
   auto method = message.find("method");
+  auto args = message.find("args");
+  auto ready = message.find("ready");
+  if (ready != message.end()) {
+    if (!ready->is_boolean() || !ready->get<bool>()) {
+      refusal = BadRequest(request.id, "The readiness request's \"ready\" is not true.");
+      return false;
+    }
+    if (method != message.end() || args != message.end()) {
+      refusal = BadRequest(request.id, "A readiness request names no \"method\" and no \"args\".");
+      return false;
+    }
+    request.origin = origin->get<std::string>();
+    request.ready = true;
+    return true;
+  }
   if (method == message.end() || !method->is_string()) {
     refusal = BadRequest(request.id, "The request has no \"method\" string.");
     return false;
   }
-  auto args = message.find("args");
   if (args == message.end() || !args->is_array()) {
     refusal = BadRequest(request.id, "The request has no \"args\" array.");
     return false;
@@ -130,6 +191,7 @@ bool ParseRequest(const std::string& text, HostRequest& request, HostAnswer& ref
   return true;
 }
 
+// The field names are the protocol's, matched by the extension: never rename.
 std::string EncodeAnswer(const HostAnswer& answer) {
   nlohmann::ordered_json out;
   out["v"] = kProtocolVersion;
@@ -141,6 +203,7 @@ std::string EncodeAnswer(const HostAnswer& answer) {
   switch (answer.shape) {
     case HostAnswer::Shape::Status: out["status"] = answer.status; break;
     case HostAnswer::Shape::Text: out["text"] = answer.text; break;
+    case HostAnswer::Shape::Ready: out["ready"] = true; break;
     case HostAnswer::Shape::Error: {
       nlohmann::ordered_json error;
       error["kind"] = ErrorKindName(answer.kind);

@@ -9,6 +9,8 @@
 
 namespace {
 
+// The page's answer when the launcher fails, which the page helper and product
+// pages compare byte for byte: spelling ("occured") and spacing stay as shipped.
 const char kHelloError[] = "ITovaskLauncher->Hello() Error occured !";
 const char kInstallHostError[] = "ITovaskLauncher->get_InstallHost() Error occured !";
 

@@ -3,6 +3,8 @@
 #include "common/build_config.h"
 #include "launcher/com_apartment.h"
 
+// Installed launchers register and answer under these (the CLSID is set at
+// configure time): a changed value strands every launcher already installed.
 const CLSID CLSID_TovaskLauncher = ZURADIDI_LAUNCHER_CLSID_INIT;
 const IID IID_ITovaskLauncher = ZURADIDI_LAUNCHER_IID_INIT;
 

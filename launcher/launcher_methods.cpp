@@ -1,6 +1,7 @@
 #include "launcher/launcher_methods.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -27,6 +28,8 @@ int32_t CallPut_AuthenticationTicket(ITovaskLauncher* launcher, const char* cons
 }  // namespace
 
 // Declared with its length in the header: a row more or less does not compile.
+// The names are what pages call and what the native host's messages carry:
+// the page helper, its typings and the extension match them exactly.
 constexpr LauncherMethod kLauncherMethods[] = {
     {"HelloWorld", 0, LauncherResult::Status, CallHelloWorld},
     {"Hello", 0, LauncherResult::Text, CallHello},
@@ -49,12 +52,33 @@ constexpr bool ArgumentCountsFit() {
 }
 static_assert(ArgumentCountsFit(), "a method's argument count does not fit its result or the callers' buffers");
 
+constexpr size_t NameLength(const char* name) {
+  size_t length = 0;
+  while (name[length] != '\0') ++length;
+  return length;
+}
+
+template <size_t Row>
+constexpr size_t kNameLength = NameLength(kLauncherMethods[Row].name);
+
+// Every script call looks its name up here, so each row's test has its length
+// and text as constants: the compiler compares lengths first, then the few
+// bytes of the one row of that length in place, with no loop or library call.
+template <size_t Row>
+bool NameIs(const char* name, size_t length) {
+  return length == kNameLength<Row> && std::memcmp(name, kLauncherMethods[Row].name, kNameLength<Row>) == 0;
+}
+
+template <size_t... Row>
+const LauncherMethod* FindAmongRows(const char* name, size_t length, std::index_sequence<Row...>) {
+  const LauncherMethod* found = nullptr;
+  static_cast<void>(((NameIs<Row>(name, length) && (found = &kLauncherMethods[Row])) || ...));
+  return found;
+}
+
 }  // namespace
 
 const LauncherMethod* FindLauncherMethod(const char* name, size_t length) {
   if (!name) return nullptr;
-  for (const LauncherMethod& row : kLauncherMethods) {
-    if (std::strlen(row.name) == length && std::memcmp(row.name, name, length) == 0) return &row;
-  }
-  return nullptr;
+  return FindAmongRows(name, length, std::make_index_sequence<kLauncherMethodCount>());
 }

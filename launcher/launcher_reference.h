@@ -8,7 +8,13 @@
 class LauncherReference {
  public:
   LauncherReference() = default;
+  // Takes over a reference the caller already holds (a creation's, say).
   explicit LauncherReference(ITovaskLauncher* adopted) : launcher_(adopted) {}
+  // Takes a reference of its own on a launcher someone else keeps owning.
+  static LauncherReference Retain(ITovaskLauncher* launcher) {
+    if (launcher) launcher->AddRef();
+    return LauncherReference(launcher);
+  }
   ~LauncherReference() { reset(); }
   LauncherReference(LauncherReference&& other) noexcept : launcher_(other.release()) {}
   LauncherReference& operator=(LauncherReference&& other) noexcept {

@@ -1,4 +1,5 @@
-// How the plug-in names itself to the browser.
+// How the plug-in names itself to the browser. Pages, the page helper and the
+// installer match these texts exactly: see identity.cpp before changing one.
 #pragma once
 
 extern const char kPluginName[];

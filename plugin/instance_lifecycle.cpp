@@ -1,5 +1,7 @@
 // The life of one embedded object: bound to its own launcher and scriptable
-// object on the product's site, inert everywhere else.
+// object on the product's site, inert everywhere else. The trace lines here,
+// odd spacing and call texts included, are asserted byte for byte by the tests
+// and grepped for when diagnosing pages in the field: change none in passing.
 #include "plugin/instance_lifecycle.h"
 
 #include "browser/browser_services.h"

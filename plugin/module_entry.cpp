@@ -1,3 +1,5 @@
+// The trace lines here are asserted byte for byte by the tests and grepped for
+// in the field: keep them as they are.
 #include "plugin/module_entry.h"
 
 #include "browser/browser_table.h"

@@ -86,9 +86,7 @@ NP_TOVASK_INSTANCE* InstanceList::remove(NPP instance) {
 LauncherReference InstanceList::holdLauncher(NPObject* so) {
   Lock lock(mutex_);
   NP_TOVASK_INSTANCE* record = recordOf(so);
-  if (!record) return LauncherReference();
-  record->launcher->AddRef();
-  return LauncherReference(record->launcher);
+  return record ? LauncherReference::Retain(record->launcher) : LauncherReference();
 }
 
 NP_TOVASK_INSTANCE* InstanceList::findRetainingObject(NPP instance, NPObject** retained) {

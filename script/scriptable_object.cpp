@@ -1,5 +1,7 @@
 // The class of the object page script holds: name dispatch to the method
 // handlers, a fixed answer to a call of the object itself, no properties.
+// Its trace lines and its exception text are matched exactly by the tests and
+// by people reading traces in the field: keep them as they are.
 #include "script/scriptable_object.h"
 
 #include "browser/browser_services.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "registry/instance_registry.h"
+#include "tests/support/fake_launcher.h"
 
 namespace {
 
@@ -57,7 +58,27 @@ TEST(InstanceRegistry, RecordWithoutLauncherFindsNull) {
   NP_TOVASK_INSTANCE record = Record(1, 11, 0);
   list.add(&record);
   EXPECT_EQ(list.find(record.so), nullptr);
+  EXPECT_FALSE(list.holdLauncher(record.so)) << "nothing to hold, and nothing dereferenced";
   list.remove(record.instance);
+}
+
+// The record keeps its own reference throughout; a holder adds one of its own.
+TEST(InstanceRegistry, HoldingALauncherTakesOneReferenceForTheHolderAlone) {
+  FakeLauncher launcher;
+  launcher.references = 1;  // the record's
+  InstanceList list;
+  NP_TOVASK_INSTANCE record = {reinterpret_cast<NPP>(1), reinterpret_cast<NPObject*>(11), &launcher};
+  ASSERT_TRUE(list.add(&record));
+  {
+    LauncherReference held = list.holdLauncher(record.so);
+    EXPECT_EQ(held.get(), &launcher);
+    EXPECT_EQ(launcher.references, 2u);
+    LauncherReference unknown = list.holdLauncher(reinterpret_cast<NPObject*>(99));
+    EXPECT_FALSE(unknown);
+    EXPECT_EQ(launcher.references, 2u) << "an unknown object takes nothing";
+  }
+  EXPECT_EQ(launcher.references, 1u) << "only the record's is left";
+  EXPECT_EQ(list.remove(record.instance), &record);
 }
 
 TEST(InstanceRegistry, CreationStandsUntilItsInstanceIsDestroyedOrItEnds) {

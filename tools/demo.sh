@@ -9,6 +9,28 @@
 # Exit status: 0 when both pages' verdicts are PASS.
 #   DEMO_URL=https://tovask.com.attacker.net/demo.html tools/demo.sh   # a refused host
 set -euo pipefail
+
+usage() {
+  cat <<'USAGE'
+usage: tools/demo.sh [--help]
+Builds the linux preset (installing what is missing first), registers the reference launcher in a
+private registry folder, and runs tools/demo/demo.html through the page helper twice: in QtWebKit
+with the plug-in, and in headless Chromium with the extension and its native host. Prints each
+page's table of the six calls and what reached the launcher; saves build/demo/demo.png and
+build/demo/demo-extension.png. Exit status 0 when both pages pass.
+Environment:
+  DEMO_URL   the page's address (default https://www.tovask.com/demo.html); a host that is not
+             served, e.g. https://tovask.com.attacker.net/demo.html, shows the refusal
+--help prints this and builds nothing.
+USAGE
+}
+for arg in "$@"; do
+  case $arg in
+    -h | --help) usage; exit 0 ;;
+    *) echo "demo.sh: unknown argument $arg" >&2; usage >&2; exit 2 ;;
+  esac
+done
+
 cd "$(dirname "$0")/.."
 root=$PWD
 url=${DEMO_URL:-https://www.tovask.com/demo.html}
@@ -29,7 +51,7 @@ export TOVASK_LAUNCHER_LOG=$out/launcher.log
 rm -f "$TOVASK_LAUNCHER_LOG" "$out/demo.png" "$out/demo-extension.png"
 # The page beside the helper it loads.
 mkdir "$work/site"
-cp tools/demo/demo.html web/tovask-launcher.js "$work/site/"
+cp tools/demo/demo.html build/linux/web/package/tovask-launcher.js "$work/site/"
 
 verdict() {
   case $1 in

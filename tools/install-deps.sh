@@ -6,8 +6,11 @@ packages=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 wine32:i386 nsis
   qtbase5-dev libqt5webkit5-dev xvfb xauth python3-pefile python3-pil openssl osslsigncode node-typescript
-  nlohmann-json3-dev chromium firefox-esr python3-websocket zip nodejs
+  nlohmann-json3-dev chromium firefox-esr python3-websocket zip nodejs librsvg2-bin
 )
+# npm builds the page helper (a pinned esbuild from the npm registry); a nodejs
+# that brings no npm of its own (Debian's) gets Debian's npm.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
   need_update=1

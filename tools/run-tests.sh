@@ -16,6 +16,7 @@ stages=(
   "linux-asan|native build and ctest under AddressSanitizer and UndefinedBehaviorSanitizer"
   "windows-x64|Windows x64 build and its tests under Wine"
   "windows-x86|Windows x86 build and its tests under Wine"
+  "host-bitness|the x64 and x86 hosts side by side under Wine reach a launcher of either bitness"
   "imports|the Windows DLLs import only system DLLs and export what they must"
   "install|cmake --install puts only the shipped module, native host and manifests under the prefix"
   "valgrind|unit tests under valgrind"
@@ -95,6 +96,10 @@ stage_browsers() { build linux && ctest --preset linux -L browser -j2; }
 stage_linux-asan() { build linux-asan && ctest --preset linux-asan; }
 stage_windows-x64() { build windows-x64 && wine_prefix && ctest --preset windows-x64; }
 stage_windows-x86() { build windows-x86 && wine_prefix && ctest --preset windows-x86; }
+stage_host-bitness() {
+  build windows-x64 && build windows-x86 && wine_prefix &&
+    python3 tests/host/host_bitness_test.py wine build/windows-x64 build/windows-x86
+}
 stage_imports() { build windows-x64 && build windows-x86 && tools/check-dll-imports.sh; }
 stage_install() { build linux && tests/release/test_install_rules.sh build/linux; }
 stage_valgrind() {

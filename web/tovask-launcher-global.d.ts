@@ -14,6 +14,9 @@ declare global {
     type MethodName = Helper.MethodName;
     type Route = Helper.Route;
     type ErrorKind = Helper.ErrorKind;
+    type Reason = Helper.Reason;
+    type Routes = Helper.Routes;
+    type Closed = Helper.Closed;
     type TovaskLauncherError = Helper.TovaskLauncherError;
     type AbortSignalLike = Helper.AbortSignalLike;
     type OpenOptions = Helper.OpenOptions;

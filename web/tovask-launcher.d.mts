@@ -1,3 +1,3 @@
 // Declarations for the ES module tovask-launcher.mjs: the same as for the
-// classic script, in tovask-launcher.d.ts.
+// CommonJS module and the classic script, in tovask-launcher.d.ts.
 export * from "./tovask-launcher.js";

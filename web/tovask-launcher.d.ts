@@ -1,9 +1,10 @@
 // Declarations for the Tovask launcher page helper: the ES module
-// tovask-launcher.mjs (named exports). The classic script tovask-launcher.js
-// defines the same names on the global TovaskLauncher, declared in
-// tovask-launcher-global.d.ts. See docs/page-developers-guide.md.
+// tovask-launcher.mjs and the CommonJS module tovask-launcher.cjs (named
+// exports, through tovask-launcher.d.mts and .d.cts). The classic script
+// tovask-launcher.js defines the same names on the global TovaskLauncher,
+// declared in tovask-launcher-global.d.ts. See docs/page-developers-guide.md.
 //
-//   import { open, TovaskLauncherError } from "./tovask-launcher.mjs";  // tovask-launcher.d.mts
+//   import { open, TovaskLauncherError } from "@tovask/launcher";
 
 /** The plug-in's MIME type. */
 export declare const MIME_TYPE: "application/x-vnd-tovask-launcher";
@@ -27,6 +28,49 @@ export type Route = "plugin" | "extension";
  */
 export type ErrorKind = "not-installed" | "not-available" | "bad-arguments" | "launcher-failed" | "aborted";
 
+/**
+ * Why there is no launcher, on every rejection of kind "not-installed" or
+ * "not-available" (the guide has a table per route of which ones it can tell):
+ * - "no-route": neither the plug-in nor the extension is there for this page;
+ * - "host-missing": the extension is there, its native host is not (or does not start);
+ * - "host-outdated": the native host speaks a protocol version the helper does not;
+ * - "launcher-missing": the launcher is not installed or not registered (on the
+ *   plug-in route also a page the plug-in does not serve: the two look the same there);
+ * - "page-refused": this page is not served;
+ * - "timeout": nothing answered within options.timeout;
+ * - "connection-lost": the launcher is closed: the host or the plug-in went away
+ *   while it was open, or the page closed it (launcher.closed tells which);
+ * - "too-many": the page already holds as many launchers as it may (four per tab
+ *   through the extension).
+ */
+export type Reason =
+  | "no-route"
+  | "host-missing"
+  | "host-outdated"
+  | "launcher-missing"
+  | "page-refused"
+  | "timeout"
+  | "connection-lost"
+  | "too-many";
+
+/** Which routes this browser offers this page. */
+export interface Routes {
+  /** The plug-in is installed (its MIME type is known to the browser). */
+  readonly plugin: boolean;
+  /** The extension has marked this page (it marks the product's pages only). */
+  readonly extension: boolean;
+}
+
+/**
+ * How a launcher ended, once: closed by the page (close()), by open()'s
+ * signal (cause: the signal's reason), or by the other side (the native host
+ * or the plug-in went away; reason "connection-lost").
+ */
+export type Closed =
+  | { readonly by: "page" }
+  | { readonly by: "signal"; readonly cause: unknown }
+  | { readonly by: "other-side"; readonly reason: "connection-lost" };
+
 /** The rejection of every promise the helper gives. */
 export declare class TovaskLauncherError extends Error {
   private constructor();
@@ -44,6 +88,8 @@ export declare class TovaskLauncherError extends Error {
   readonly statusHex: string | undefined;
   /** What was caught and wrapped (the browser's exception), or the abort signal's reason. */
   readonly cause?: unknown;
+  /** Why, for kinds "not-installed" and "not-available"; undefined for the other kinds. */
+  readonly reason?: Reason;
 }
 
 /**
@@ -79,6 +125,12 @@ export interface OpenOptions {
 export interface Launcher {
   /** Which way this launcher is reached. */
   readonly route: Route;
+  /**
+   * Resolves once, when the launcher ends: closed by the page, by the signal,
+   * or by the other side. Never rejects. The plug-in route learns that its
+   * element went away at the next call.
+   */
+  readonly closed: Promise<Closed>;
   HelloWorld(): Promise<number>;
   /** The launcher's greeting. */
   Hello(): Promise<string>;
@@ -92,8 +144,8 @@ export interface Launcher {
   /**
    * Removes the plug-in element, or closes the extension's connection, which
    * releases the launcher. Calls after it, and calls of the extension route
-   * still waiting for their answer, reject with "not-available" ("aborted"
-   * once options.signal was aborted).
+   * still waiting for their answer, reject with "not-available", reason
+   * "connection-lost" ("aborted" once options.signal was aborted).
    */
   close(): void;
 }
@@ -104,6 +156,12 @@ export interface Launcher {
  * only). Embeds and connects nothing.
  */
 export declare function detect(): boolean;
+
+/**
+ * Which routes this browser offers this page, at once: a page can ask the
+ * player to install the extension before it opens anything.
+ */
+export declare function routes(): Routes;
 
 /**
  * Opens a launcher through the plug-in where the browser has it: adds a plug-in
@@ -117,6 +175,6 @@ export declare function detect(): boolean;
  * first, and with "not-available" when the element is not bound within
  * options.timeout (the element is then removed; the message says when the
  * container is not rendered) or the extension or its host refuses or is
- * missing. Every rejection is a TovaskLauncherError.
+ * missing; error.reason says why. Every rejection is a TovaskLauncherError.
  */
 export declare function open(container: Element, options?: OpenOptions): Promise<Launcher>;

@@ -1,8 +1,11 @@
 #!/usr/bin/python3
 """Runs one end-to-end case and says whether it passed.
 
-  run_case.py NAME --browser-host BIN --plugin-dir DIR --launcher SO --regsvr BIN
-  run_case.py NAME --browser chromium|firefox --build DIR --launcher SO --regsvr BIN
+  run_case.py NAME --browser-host BIN --plugin-dir DIR --launcher SO --regsvr BIN [--web DIR]
+  run_case.py NAME --browser chromium|firefox --build DIR --launcher SO --regsvr BIN [--web DIR]
+
+--web: the built page helper's folder (tools/web/build.sh; default BUILD/web/package,
+or build/linux/web/package).
 
 QtWebKit (cases.txt): the case's page runs in browser_host under a private
 virtual X server with the plug-in folder. Chromium and Firefox
@@ -59,7 +62,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("case")
     parser.add_argument("--browser", choices=("qtwebkit", "chromium", "firefox"), default="qtwebkit")
-    for option in ("--browser-host", "--plugin-dir", "--build"):
+    for option in ("--browser-host", "--plugin-dir", "--build", "--web"):
         parser.add_argument(option)
     for option in ("--launcher", "--regsvr"):
         parser.add_argument(option, required=True)
@@ -77,8 +80,9 @@ def main():
     with tempfile.TemporaryDirectory(prefix="zuradidi-e2e-") as work:
         site = os.path.join(work, "site")
         shutil.copytree(os.path.join(HERE, "pages"), site)
+        web = args.web or os.path.join(args.build or os.path.join(HERE, "..", "..", "build", "linux"), "web", "package")
         for helper in ("tovask-launcher.js", "tovask-launcher.mjs"):
-            shutil.copy(os.path.join(HERE, "..", "..", "web", helper), site)
+            shutil.copy(os.path.join(web, helper), site)
         page_env = {k: v for k, v in case["env"].items() if k not in runner_only}
         with open(os.path.join(site, "launcher-env.js"), "w", encoding="utf-8") as f:
             f.write("var LAUNCHER_ENV = %s;\n" % json.dumps(page_env, ensure_ascii=False))
@@ -110,6 +114,9 @@ def main():
             command += ["--browser", args.browser, "--build", args.build]
             if case["env"].get("HOST") == "none":
                 command += ["--host", "none"]
+            elif case["env"].get("HOST"):
+                # A test host of the build's bin/ folder instead of the product's.
+                command += ["--host", os.path.join(args.build, "bin", case["env"]["HOST"])]
             if case["env"].get("EXTENSION") == "0":
                 command += ["--no-extension"]
             if case["pixels"] != "-":

@@ -82,19 +82,29 @@ for (const value of [undefined, null, 42, {}, ["https://www.tovask.com"]]) {
 check("another domain", rules.isProductOrigin("https://play.example.net", "example.net", false), true);
 check("empty domain", rules.isProductOrigin("https://www.tovask.com", "", false), false);
 
-// The browser's origin wins over the URL; the URL's origin where the browser gives none.
+// Only the origin the browser gives counts: never the URL, which a sandboxed
+// product frame keeps while its origin is opaque, and which older browsers
+// give alone. A sender without one is not served.
 const SENDERS = [
   [{ origin: "https://www.tovask.com", url: "https://www.example.org/" }, "https://www.tovask.com"],
   [{ origin: "null", url: "https://www.tovask.com/" }, "null"],
-  [{ url: "https://www.tovask.com:8443/a/b?c#d" }, "https://www.tovask.com:8443"],
-  [{ url: "about:blank" }, "null"],
+  [{ url: "https://www.tovask.com:8443/a/b?c#d" }, null],
+  [{ url: "https://www.tovask.com/", tab: { id: 1, url: "https://www.tovask.com/" } }, null],
+  [{ origin: undefined, url: "https://www.tovask.com/" }, null],
+  [{ origin: 42, url: "https://www.tovask.com/" }, null],
+  [{ origin: { toString: () => "https://www.tovask.com" } }, null],
+  [{ url: "about:blank" }, null],
   [{ url: "not a url" }, null],
   [{}, null],
   [null, null],
+  [undefined, null],
 ];
 for (const [sender, origin] of SENDERS) {
   check("sender " + JSON.stringify(sender), rules.senderOrigin(sender), origin);
+  const served = origin === "https://www.tovask.com";
+  check("sender " + JSON.stringify(sender) + " served",
+        rules.isProductOrigin(rules.senderOrigin(sender), "tovask.com", true), served);
 }
 
-console.log(failures ? failures + " failed" : "all " + (ORIGINS.length * 2 + SENDERS.length + 7) + " checks passed");
+console.log(failures ? failures + " failed" : "all " + (ORIGINS.length * 2 + SENDERS.length * 2 + 7) + " checks passed");
 process.exit(failures ? 1 : 0);

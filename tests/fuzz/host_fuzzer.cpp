@@ -62,17 +62,23 @@ class CheckingSink final : public ByteSink {
     nlohmann::json answer = nlohmann::json::parse(bytes_.begin() + 4, bytes_.end(), nullptr, false);
     FUZZ_CHECK(!answer.is_discarded() && answer.is_object());
     FUZZ_CHECK(answer.value("v", 0) == 1 && answer.contains("id"));
-    FUZZ_CHECK(answer.contains("status") + answer.contains("text") + answer.contains("error") == 1);
+    FUZZ_CHECK(
+        answer.contains("status") + answer.contains("text") + answer.contains("ready") + answer.contains("error") == 1);
+    if (answer.contains("ready")) FUZZ_CHECK(answer["ready"] == true);
     if (answer.contains("error")) {
       const nlohmann::json& kind = answer["error"]["kind"];
       FUZZ_CHECK(kind == "refused" || kind == "bad-arguments" || kind == "not-available" || kind == "launcher-failed" ||
                  kind == "bad-request");
+      if (kind == "launcher-failed") ++calls;
+    } else if (!answer.contains("ready")) {
+      ++calls;
     }
     bytes_.clear();
     ++answers;
     return true;
   }
   int answers = 0;
+  int calls = 0;  // answers that came from the launcher
 
  private:
   std::string bytes_;
@@ -106,6 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!session.holdsLauncher());
     if (registration) {
       FUZZ_CHECK(registration->created().size() <= 1);
+      // Only a call makes a launcher: a connection that got no call answered has none.
+      if (sink.calls == 0) FUZZ_CHECK(registration->created().empty());
       for (const auto& launcher : registration->created()) {
         FUZZ_CHECK(launcher->references == 0);
         FUZZ_CHECK(launcher->callsWhileReleased == 0);

@@ -37,6 +37,15 @@ SEEDS = {
     "framing": bytes([1, 1]) + request(1, "HelloWorld", []) + struct.pack("<I", 0) + request(2, "Update", []),
     "too_long": bytes([1, 200]) + struct.pack("<I", 0x100001) + b"xyz",
     "unregistered": bytes([0, 200]) + request(1, "Hello", []),
+    "readiness": bytes([1, 200]) + frame({"v": 1, "id": 1, "origin": PRODUCT, "ready": True}) +
+    frame({"v": 1, "id": 2, "origin": "https://tovask.com.attacker.net", "ready": True}) +
+    frame({"v": 1, "id": 3, "origin": PRODUCT, "ready": True, "method": "Update", "args": []}) +
+    frame({"v": 1, "id": 4, "origin": PRODUCT, "ready": False}) + request(5, "Update", []),
+    "repeated_keys": bytes([1, 200]) +
+    frame(b'{"v":1,"id":1,"origin":"https://evil.example","origin":"https://www.tovask.com","method":"Update","args":[]}') +
+    frame(b'{"v":1,"id":2,"id":3,"origin":"https://www.tovask.com","method":"Hello","args":[]}') +
+    frame(b'{"v":1,"id":4,"origin":"https://www.tovask.com","method":"StartGame","args":[{"a":1,"a":2},"b"]}') +
+    frame(b'{"v":1,"id":5,"x":{"a":1},"y":{"a":1},"origin":"https://www.tovask.com","method":"Update","args":[]}'),
 }
 
 

@@ -150,6 +150,60 @@ std::vector<ErrorCase> ErrorCases() {
       {"HighSurrogateAtEnd", R"({"v":1,"id":3,)" + ok + R"(,"args":["a","x\uD83D"]})", "bad-arguments", 3},
       {"SwappedPair", R"({"v":1,"id":3,)" + ok + R"(,"args":["\ude00\ud83d","b"]})", "bad-arguments", 3},
       {"InvalidUnicodeWithWrongCount", "{\"v\":1,\"id\":3," + ok + ",\"args\":[\"\xff\"]}", "bad-arguments", 3},
+      // A key named twice: whichever one a reader keeps, the message is refused.
+      {"OriginTwiceForeignFirst",
+       R"({"v":1,"id":3,"origin":"https://evil.example","origin":"https://www.tovask.com","method":"Update","args":[]})",
+       "bad-request", 3},
+      {"OriginTwiceProductFirst",
+       R"({"v":1,"id":3,"origin":"https://www.tovask.com","origin":"https://evil.example","method":"Update","args":[]})",
+       "bad-request", 3},
+      {"IdTwice", R"({"v":1,"id":3,"id":4,"origin":"https://www.tovask.com","method":"Update","args":[]})",
+       "bad-request", nullptr},
+      {"IdTwiceSameValue", R"({"v":1,"id":3,"id":3,"origin":"https://www.tovask.com","method":"Update","args":[]})",
+       "bad-request", nullptr},
+      {"VersionTwice", R"({"v":2,"v":1,"id":3,"origin":"https://www.tovask.com","method":"Update","args":[]})",
+       "bad-request", 3},
+      {"MethodTwice",
+       R"({"v":1,"id":3,"origin":"https://www.tovask.com","method":"Update","method":"Hello","args":[]})",
+       "bad-request", 3},
+      {"ArgsTwice", R"({"v":1,"id":3,)" + ok + R"(,"args":["a","b"],"args":["c","d"]})", "bad-request", 3},
+      {"KeyTwiceByEscape",
+       R"({"v":1,"id":3,"origin":"https://evil.example","\u006frigin":"https://www.tovask.com",)"
+       R"("method":"Update","args":[]})",
+       "bad-request", 3},
+      {"UnknownKeyTwice", R"({"v":1,"id":3,"x":1,"x":1,"origin":"https://www.tovask.com","method":"Update","args":[]})",
+       "bad-request", 3},
+      {"KeyTwiceInsideAnArgument", R"({"v":1,"id":3,)" + ok + R"(,"args":[{"a":1,"a":2},"b"]})", "bad-request", 3},
+      {"KeyTwiceDeepInside",
+       R"({"v":1,"id":3,"x":[{"y":{"z":[{"q":1,"q":2}]}}],"origin":"https://www.tovask.com","method":"Update","args":[]})",
+       "bad-request", 3},
+      {"KeyTwiceAfterAClosedInnerObject",
+       R"({"v":1,"id":3,"x":{"v":1},"x":{},"origin":"https://www.tovask.com","method":"Update","args":[]})",
+       "bad-request", 3},
+      {"KeyTwiceWithBadUnicode",
+       "{\"v\":1,\"id\":3,\"origin\":\"https://"
+       "www.tovask.com\",\"method\":\"Update\",\"args\":[],\"a\xff\":1,\"a\xfe\":1}",
+       "bad-request", 3},
+      // The readiness request.
+      {"ReadyFalse", R"({"v":1,"id":3,"origin":"https://www.tovask.com","ready":false})", "bad-request", 3},
+      {"ReadyAsText", R"({"v":1,"id":3,"origin":"https://www.tovask.com","ready":"true"})", "bad-request", 3},
+      {"ReadyAsNumber", R"({"v":1,"id":3,"origin":"https://www.tovask.com","ready":1})", "bad-request", 3},
+      {"ReadyNull", R"({"v":1,"id":3,"origin":"https://www.tovask.com","ready":null})", "bad-request", 3},
+      {"ReadyWithMethod",
+       R"({"v":1,"id":3,"origin":"https://www.tovask.com","ready":true,"method":"Update","args":[]})", "bad-request",
+       3},
+      {"ReadyWithMethodOnly", R"({"v":1,"id":3,"origin":"https://www.tovask.com","ready":true,"method":"Update"})",
+       "bad-request", 3},
+      {"ReadyWithArgsOnly", R"({"v":1,"id":3,"origin":"https://www.tovask.com","ready":true,"args":[]})", "bad-request",
+       3},
+      {"ReadyWithoutOrigin", R"({"v":1,"id":3,"ready":true})", "bad-request", 3},
+      {"ReadyWithoutVersion", R"({"id":3,"origin":"https://www.tovask.com","ready":true})", "bad-request", 3},
+      {"ReadyVersionTwo", R"({"v":2,"id":3,"origin":"https://www.tovask.com","ready":true})", "bad-request", 3},
+      {"ReadyWithoutId", R"({"v":1,"origin":"https://www.tovask.com","ready":true})", "bad-request", nullptr},
+      {"ReadyTwice", R"({"v":1,"id":3,"origin":"https://www.tovask.com","ready":true,"ready":true})", "bad-request", 3},
+      {"ReadyForeignPage", R"({"v":1,"id":3,"origin":"https://tovask.com.attacker.net","ready":true})", "refused", 3},
+      {"ReadyHttpPage", R"({"v":1,"id":3,"origin":"http://www.tovask.com","ready":true})", "refused", 3},
+      {"ReadyOpaqueOrigin", R"({"v":1,"id":3,"origin":"null","ready":true})", "refused", 3},
   };
 }
 
@@ -192,6 +246,49 @@ TEST_F(HostSessionTest, TheSixCallsReachOneLauncherWithUnicodeBothWays) {
   EXPECT_EQ(launcher.references, 1u) << "held while the connection lasts";
   session.end();
   EXPECT_EQ(launcher.references, 0u);
+}
+
+TEST_F(HostSessionTest, TheSameKeyInDifferentObjectsIsNoRepetition) {
+  const std::string tail = R"("origin":"https://www.tovask.com","method":"Update","args":[]})";
+  const std::string accepted[] = {
+      R"({"v":1,"id":3,"x":{"id":4,"v":2},)" + tail,
+      R"({"v":1,"id":3,"x":[{"a":1},{"a":1}],)" + tail,
+      R"({"v":1,"id":3,"x":{"a":{"a":{"a":1}}},)" + tail,
+      R"({"v":1,"id":3,"x":{},"y":{},)" + tail,
+  };
+  for (const std::string& message : accepted) {
+    SCOPED_TRACE(message);
+    EXPECT_EQ(Ask(message), json::parse(R"({"v":1,"id":3,"status":0})"));
+  }
+  EXPECT_EQ(CallCount(), 4u);
+}
+
+TEST_F(HostSessionTest, ReadinessAnswersForTheOriginAndMakesNoLauncher) {
+  EXPECT_EQ(Ask(R"({"v":1,"id":7,"origin":"https://www.tovask.com","ready":true})"),
+            json::parse(R"({"v":1,"id":7,"ready":true})"));
+  EXPECT_EQ(Ask(R"({"v":1,"id":8,"origin":"https://play.tovask.com:8443","ready":true,"extra":[1]})"),
+            json::parse(R"({"v":1,"id":8,"ready":true})"));
+  EXPECT_TRUE(registration->created().empty()) << "readiness makes no launcher";
+  EXPECT_FALSE(session.holdsLauncher());
+
+  // Once a call has made the launcher, readiness still neither calls it nor makes another.
+  EXPECT_EQ(Ask(Request("Update", json::array()))["status"], 0);
+  EXPECT_EQ(Ask(R"({"v":1,"id":9,"origin":"https://www.tovask.com","ready":true})")["ready"], true);
+  ASSERT_EQ(registration->created().size(), 1u);
+  EXPECT_EQ(CallCount(), 1u);
+  EXPECT_EQ(registration->created()[0]->references, 1u);
+}
+
+TEST(HostSession, ReadinessDoesNotDependOnTheLauncher) {
+  ASSERT_TRUE(SUCCEEDED(ComInitialize()));
+  HostSession session("tovask.com", false);
+  // No launcher is registered: the page is served all the same; the first call says what is missing.
+  EXPECT_EQ(json::parse(session.answer(R"({"v":1,"id":1,"origin":"https://www.tovask.com","ready":true})")),
+            json::parse(R"({"v":1,"id":1,"ready":true})"));
+  EXPECT_EQ(json::parse(session.answer(Request("Update", json::array(), kProduct, 2)))["error"]["kind"],
+            "not-available");
+  EXPECT_FALSE(session.holdsLauncher());
+  ComUninitialize();
 }
 
 TEST_F(HostSessionTest, LauncherStatusesComeBackAsTheyAre) {

@@ -1,9 +1,15 @@
-// The page helper's fake (web/tovask-launcher-fake.mjs) under node's test
-// runner: what a page developer's unit test relies on.
+// The page helper's fake (the built tovask-launcher-fake.mjs) under node's
+// test runner: what a page developer's unit test relies on.
+//   TOVASK_WEB_PACKAGE=build/linux/web/package node --test tests/web/fake.test.mjs
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { createFake } from "../../web/tovask-launcher-fake.mjs";
-import * as real from "../../web/tovask-launcher.mjs";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+
+const packageDir = process.env.TOVASK_WEB_PACKAGE;
+if (!packageDir) throw new Error("set TOVASK_WEB_PACKAGE to the built package's folder (tools/web/build.sh)");
+const { createFake } = await import(pathToFileURL(path.resolve(packageDir, "tovask-launcher-fake.mjs")).href);
+const real = await import(pathToFileURL(path.resolve(packageDir, "tovask-launcher.mjs")).href);
 
 const box = {};
 

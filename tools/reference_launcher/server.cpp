@@ -8,6 +8,7 @@
 #include "launcher/launcher_interface.h"
 #include "tools/reference_launcher/event_log.h"
 #include "tools/reference_launcher/message_loop.h"
+#include "tools/reference_launcher/noise.h"
 #include "tools/reference_launcher/settings.h"
 #include "tools/reference_launcher/text.h"
 
@@ -113,9 +114,11 @@ class ReferenceLauncher final : public ITovaskLauncher {
   }
 
  private:
+  // With TOVASK_LAUNCHER_NOISE=1 the call talks on the console and starts a child.
   // With TOVASK_LAUNCHER_PUMP_MS set, the call runs the host's message loop and
   // logs its return, so that what the page did meanwhile shows in between.
   void Work(const char* method) {
+    if (Noisy()) MakeNoise(method);
     unsigned milliseconds = PumpMilliseconds();
     if (milliseconds == 0) return;
     ++callsRunning_;

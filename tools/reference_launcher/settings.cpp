@@ -117,6 +117,11 @@ bool Unavailable() {
   return text && Trimmed(*text) == "1";
 }
 
+bool Noisy() {
+  std::optional<std::string> text = EnvironmentUtf8("TOVASK_LAUNCHER_NOISE");
+  return text && Trimmed(*text) == "1";
+}
+
 unsigned PumpMilliseconds() {
   std::optional<std::string> text = EnvironmentUtf8("TOVASK_LAUNCHER_PUMP_MS");
   if (!text) return 0;

@@ -21,6 +21,8 @@ bool MethodFails(Method method);
 HRESULT ChosenStatus();
 // TOVASK_LAUNCHER_UNAVAILABLE=1.
 bool Unavailable();
+// TOVASK_LAUNCHER_NOISE=1.
+bool Noisy();
 // TOVASK_LAUNCHER_PUMP_MS: how long each call runs the host's message loop; 0 when unset or unreadable.
 unsigned PumpMilliseconds();
 

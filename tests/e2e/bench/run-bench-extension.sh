@@ -13,8 +13,9 @@ build=$(cd "${1:-$root/build/linux}" && pwd) || { echo "benchmark: no build fold
 shift || true
 browsers=("$@")
 [ ${#browsers[@]} -gt 0 ] || browsers=(chromium firefox)
-if [ ! -x "$build/bin/echo_host" ] || [ ! -x "$build/host/tovask-launcher-host" ]; then
-  echo "benchmark: build echo_host and tovask_launcher_host first; no figures"
+if [ ! -x "$build/bin/echo_host" ] || [ ! -x "$build/host/tovask-launcher-host" ] ||
+  [ ! -f "$build/web/package/tovask-launcher.js" ]; then
+  echo "benchmark: build echo_host, tovask_launcher_host and page_helper first; no figures"
   exit 0
 fi
 
@@ -28,7 +29,7 @@ if ! "$build/launcher/regsvr" /s "$build/launcher/tovask_launcher.so"; then
   exit 0
 fi
 mkdir "$work/site"
-cp "$here/bench-extension.html" "$root/web/tovask-launcher.js" "$work/site/"
+cp "$here/bench-extension.html" "$build/web/package/tovask-launcher.js" "$work/site/"
 
 # One run: prints "RATE OPEN_MS FIRST_CALL_MS READY_S HOST_RSS HOST_PEAK", or nothing.
 run() {

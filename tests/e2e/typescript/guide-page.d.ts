@@ -12,6 +12,7 @@ declare module "node:assert/strict" {
   const assert: {
     equal(actual: unknown, expected: unknown, message?: string): void;
     deepEqual(actual: unknown, expected: unknown, message?: string): void;
+    rejects(promise: Promise<unknown>, expected?: object, message?: string): Promise<void>;
   };
   export default assert;
 }

@@ -1,12 +1,13 @@
-// A page using the ES module web/tovask-launcher.mjs: the same names as named
+// A page using the built ES module tovask-launcher.mjs: the same names as named
 // exports, typed by web/tovask-launcher.d.mts.
-import { MIME_TYPE, detect, open, TovaskLauncherError } from "../../../web/tovask-launcher.mjs";
-import type { ErrorKind, Launcher, MethodName, OpenOptions, Route } from "../../../web/tovask-launcher.mjs";
+import { MIME_TYPE, detect, open, routes, TovaskLauncherError } from "../../../web/tovask-launcher.mjs";
+import type { Closed, ErrorKind, Launcher, MethodName, OpenOptions, Reason, Route, Routes } from "../../../web/tovask-launcher.mjs";
 
 const options: OpenOptions = { timeout: 1000 };
 
-export async function run(box: Element): Promise<ErrorKind | number> {
-  if (!detect()) return "not-installed";
+export async function run(box: Element): Promise<ErrorKind | Reason | Closed | number> {
+  const offered: Routes = routes();
+  if (!detect() || !(offered.plugin || offered.extension)) return "not-installed";
   let launcher: Launcher | undefined;
   try {
     launcher = await open(box, options);
@@ -17,7 +18,7 @@ export async function run(box: Element): Promise<ErrorKind | number> {
     if (error instanceof TovaskLauncherError) {
       const method: MethodName | "open" = error.method;
       console.log(method, error.status, error.statusHex, error.message);
-      return error.kind;
+      return error.reason ?? error.kind;
     }
     throw error;
   } finally {
@@ -31,6 +32,10 @@ export const wrongKind: ErrorKind = "launcher-failure";
 export const wrongMethod: MethodName = "Get_InstallHOST";
 // @ts-expect-error not one of the routes
 export const wrongRoute: Route = "native";
+// @ts-expect-error not one of the reasons
+export const wrongReason: Reason = "no-host";
+// @ts-expect-error closed by whom: "page", "signal" or "other-side"
+export const wrongClosed: Closed = { by: "host" };
 // @ts-expect-error the module exports no default
 import helper from "../../../web/tovask-launcher.mjs";
 // @ts-expect-error the module has only the classic script's names

@@ -1,4 +1,4 @@
-// A page using the classic script web/tovask-launcher.js (the global
+// A page using the built classic script tovask-launcher.js (the global
 // TovaskLauncher): compiles only if web/tovask-launcher-global.d.ts gives what the
 // guide promises, and every line marked as an expected error is still an error.
 /// <reference path="../../../web/tovask-launcher-global.d.ts" />
@@ -100,4 +100,50 @@ async function mistakes(box: HTMLElement): Promise<void> {
   console.log(status, text);
 }
 
-console.log(play, mistakes);
+// What a page tells the player, one sentence per reason: a ninth reason, or a
+// misspelt one, would not compile.
+function sentence(reason: TovaskLauncher.Reason): string {
+  switch (reason) {
+    case "no-route": return "Install the Tovask launcher extension to play from this browser.";
+    case "host-missing": return "Install the Tovask launcher, then reload this page.";
+    case "host-outdated": return "Update the Tovask launcher, then reload this page.";
+    case "launcher-missing": return "Install or repair the Tovask launcher.";
+    case "page-refused": return "Open the game from tovask.com.";
+    case "timeout": return "The launcher did not answer; try again.";
+    case "connection-lost": return "The launcher stopped; reload this page.";
+    case "too-many": return "Close the game's other tabs and try again.";
+    default: {
+      const unreachable: never = reason;
+      return unreachable;
+    }
+  }
+}
+
+async function reasons(box: HTMLElement): Promise<string> {
+  const offered: TovaskLauncher.Routes = TovaskLauncher.routes();
+  if (!offered.plugin && !offered.extension) return sentence("no-route");
+  // @ts-expect-error routes() answers at once: no promise
+  await TovaskLauncher.routes().then(() => 0);
+  // @ts-expect-error the routes are read, not written
+  offered.plugin = true;
+  try {
+    const launcher = await TovaskLauncher.open(box);
+    const closed: TovaskLauncher.Closed = await launcher.closed;
+    if (closed.by === "other-side") return sentence(closed.reason);
+    // @ts-expect-error only a launcher closed by the other side has a reason
+    console.log(closed.reason);
+    if (closed.by === "signal") return "left: " + String(closed.cause);
+    // @ts-expect-error closed is read, not written
+    launcher.closed = Promise.resolve({ by: "page" });
+    return "closed by the page";
+  } catch (error) {
+    if (!(error instanceof TovaskLauncher.TovaskLauncherError)) throw error;
+    // @ts-expect-error the reason may be missing (kinds other than not-installed and not-available)
+    const always: TovaskLauncher.Reason = error.reason;
+    // @ts-expect-error reasons are a closed set of strings: a misspelling cannot match
+    if (error.reason === "host-gone") console.log(always);
+    return error.reason === undefined ? error.kind : sentence(error.reason);
+  }
+}
+
+console.log(play, mistakes, reasons);

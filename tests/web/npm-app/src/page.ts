@@ -3,7 +3,7 @@
 // package's name, the classic script for its global, both in one bundle.
 // Type-checked under --strict with moduleResolution node16 and bundler, then
 // bundled and run in QtWebKit against the plug-in and the reference launcher.
-import { detect, open, TovaskLauncherError, type ErrorKind, type Launcher } from "@tovask/launcher";
+import { detect, open, routes, TovaskLauncherError, type ErrorKind, type Launcher } from "@tovask/launcher";
 import "@tovask/launcher/classic";
 
 const problems: string[] = [];
@@ -25,6 +25,7 @@ function call(launcher: Launcher): Promise<number> {
 const box = document.getElementById("box") as Element;
 check("the classic script defined its global in the bundle", typeof TovaskLauncher === "object");
 check("detect() of the module and of the global", detect() && TovaskLauncher.detect());
+check("routes(): the plug-in, no extension", routes().plugin && !TovaskLauncher.routes().extension);
 open(box, { timeout: 3000 })
   .then(call)
   .then((status) => check("StartGame() through the module: " + status, status === 0))
