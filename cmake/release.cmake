@@ -135,8 +135,70 @@ function(zuradidi_installer_settings)
   else()
     set(NSIS_SIGN "; no signing command given")
   endif()
+  # A release offers its store listings through the browsers' own keys and the finish page.
+  if(ZURADIDI_CHROME_STORE_ID)
+    zuradidi_nsis_string(_chrome "${ZURADIDI_CHROME_STORE_ID}")
+    zuradidi_nsis_string(_chrome_url "${ZURADIDI_CHROME_STORE_UPDATE_URL}")
+    zuradidi_nsis_string(_edge "${ZURADIDI_EDGE_STORE_ID}")
+    zuradidi_nsis_string(_edge_url "${ZURADIDI_EDGE_UPDATE_URL}")
+    zuradidi_nsis_string(_firefox_url "${ZURADIDI_FIREFOX_STORE_URL}")
+    string(CONCAT NSIS_STORE
+      "!define /ifndef CHROME_EXTENSION_ID ${_chrome}\n"
+      "!define /ifndef CHROME_UPDATE_URL ${_chrome_url}\n"
+      "!define /ifndef EDGE_EXTENSION_ID ${_edge}\n"
+      "!define /ifndef EDGE_UPDATE_URL ${_edge_url}\n"
+      "!define /ifndef FIREFOX_ADDON_URL ${_firefox_url}")
+  else()
+    set(NSIS_STORE "; a test build (ZURADIDI_ALLOW_TEST_EXTENSION): no store listing is offered")
+  endif()
   configure_file(${CMAKE_SOURCE_DIR}/tools/installer/zuradidi-settings.nsh.in
     ${CMAKE_BINARY_DIR}/installer/zuradidi-settings.nsh @ONLY)
+  zuradidi_administrators_guide("${_names_VENDOR_DIR}\\${_names_PRODUCT_DIR}" "${_names_DISPLAY_NAME}"
+    "${_names_UNINSTALL_KEY}")
+endfunction()
+
+# docs/administrators.md for this build, shipped beside the installer.
+function(zuradidi_administrators_guide folder display_name uninstall_key)
+  set(ADMIN_DISPLAY_NAME "${display_name}")
+  set(ADMIN_VERSION "${ZURADIDI_VERSION_DOTTED}")
+  set(ADMIN_SETUP "zuradidi-setup-${ZURADIDI_VERSION_DOTTED}.exe")
+  set(ADMIN_DOMAIN "${ZURADIDI_PRODUCT_WEB_DOMAIN}")
+  set(ADMIN_HOST_NAME "${ZURADIDI_NATIVE_HOST_NAME}")
+  set(ADMIN_FOLDER "${folder}")
+  set(ADMIN_UNINSTALL_KEY "${uninstall_key}")
+  set(ADMIN_FIREFOX_ID "${ZURADIDI_FIREFOX_EXTENSION_ID}")
+  string(REPLACE "{" "%7B" ADMIN_FIREFOX_ID_URL "${ZURADIDI_FIREFOX_EXTENSION_ID}")
+  string(REPLACE "}" "%7D" ADMIN_FIREFOX_ID_URL "${ADMIN_FIREFOX_ID_URL}")
+  list(TRANSFORM ZURADIDI_CHROMIUM_EXTENSION_IDS REPLACE "(.+)" "`\\1`" OUTPUT_VARIABLE _ids)
+  list(JOIN _ids ", " ADMIN_CHROMIUM_IDS)
+  if(ZURADIDI_CHROME_STORE_ID)
+    set(ADMIN_BUILD_KIND "")
+    set(ADMIN_CHROME_ID "`${ZURADIDI_CHROME_STORE_ID}`")
+    set(ADMIN_EDGE_ID "`${ZURADIDI_EDGE_STORE_ID}` (`${ZURADIDI_EDGE_UPDATE_URL}`)")
+    set(ADMIN_FIREFOX_URL "<${ZURADIDI_FIREFOX_STORE_URL}>")
+    set(ADMIN_CHROME_POLICY_ID "${ZURADIDI_CHROME_STORE_ID}")
+    set(ADMIN_EDGE_POLICY_ID "${ZURADIDI_EDGE_STORE_ID}")
+    set(ADMIN_EDGE_POLICY_URL "${ZURADIDI_EDGE_UPDATE_URL}")
+    string(CONCAT ADMIN_EXTERNAL_KEYS
+      "The installer also offers the extension to the user through the browsers' own keys, "
+      "removed again by its uninstaller while they are still its own:\n\n"
+      "| Key | `update_url` |\n|---|---|\n"
+      "| `Software\\Google\\Chrome\\Extensions\\${ZURADIDI_CHROME_STORE_ID}` | `${ZURADIDI_CHROME_STORE_UPDATE_URL}` |\n"
+      "| `Software\\Microsoft\\Edge\\Extensions\\${ZURADIDI_EDGE_STORE_ID}` | `${ZURADIDI_EDGE_UPDATE_URL}` |\n\n"
+      "The browser asks the user to enable it at its next start. For Firefox, an interactive "
+      "install's last page offers the add-on's page, <${ZURADIDI_FIREFOX_STORE_URL}>.")
+  else()
+    string(CONCAT ADMIN_BUILD_KIND "\n**A test build** (`ZURADIDI_ALLOW_TEST_EXTENSION`): its host admits the "
+      "repository's test extension, and it offers no store listing. Do not deploy it.")
+    set(ADMIN_CHROME_ID "none (test build)")
+    set(ADMIN_EDGE_ID "none (test build)")
+    set(ADMIN_FIREFOX_URL "none (test build)")
+    set(ADMIN_CHROME_POLICY_ID "<Chrome Web Store ID>")
+    set(ADMIN_EDGE_POLICY_ID "<Edge Add-ons ID>")
+    set(ADMIN_EDGE_POLICY_URL "${ZURADIDI_EDGE_STORE_UPDATE_URL}")
+    set(ADMIN_EXTERNAL_KEYS "This test build writes no external-extension keys.")
+  endif()
+  configure_file(${CMAKE_SOURCE_DIR}/docs/administrators.md.in ${CMAKE_BINARY_DIR}/docs/administrators.md @ONLY)
 endfunction()
 
 # ---- Install rules -------------------------------------------------------------------

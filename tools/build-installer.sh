@@ -4,8 +4,12 @@
 # configures both Windows presets with the same settings, builds the module and
 # the native host in each, and builds the NSIS installer from the two DLLs, the
 # two hosts and the settings CMake wrote, with a list of the tools' versions
-# beside it (<installer>.buildinfo). The last line printed is the installer's path.
+# beside it (<installer>.buildinfo) and the build's guide for administrators
+# (administrators.md). The last line printed is the installer's path.
 #
+# A release names its store IDs (ZURADIDI_CHROMIUM_EXTENSION_IDS,
+# ZURADIDI_FIREFOX_EXTENSION_ID); only -DZURADIDI_ALLOW_TEST_EXTENSION=ON given
+# here builds with the test extension instead.
 # ZURADIDI_BUILD_ROOT (default build/) holds the two build folders and
 # installer/; the settings stay in their caches for the next run.
 set -euo pipefail
@@ -14,7 +18,7 @@ cd "$root"
 
 case ${1:-} in
   -h | --help)
-    sed -n '2,10s/^# \{0,1\}//p' "$0"
+    sed -n '2,16s/^# \{0,1\}//p' "$0"
     exit 0
     ;;
 esac
@@ -27,8 +31,14 @@ done
 
 out=$(mkdir -p "${ZURADIDI_BUILD_ROOT:-$root/build}" && cd "${ZURADIDI_BUILD_ROOT:-$root/build}" && pwd)
 # Tests off: only what ships is built, and a packager needs no GoogleTest.
+# The presets are the tests' and admit the test extension: a release does not,
+# unless this command line says so itself.
 for preset in windows-x64 windows-x86; do
-  cmake --preset "$preset" -B "$out/$preset" -DZURADIDI_TESTS=OFF "$@" >/dev/null
+  if ! cmake --preset "$preset" -B "$out/$preset" -DZURADIDI_TESTS=OFF -DZURADIDI_ALLOW_TEST_EXTENSION=OFF \
+    "$@" >/dev/null; then
+    echo "build-installer.sh: the configure of $preset refused these settings (above)" >&2
+    exit 1
+  fi
   cmake --build "$out/$preset" --target zuradidi tovask_launcher_host >&2
 done
 
@@ -67,5 +77,8 @@ packages+=(gcc-mingw-w64-base mingw-w64-common nsis nsis-common cmake ninja-buil
     echo "$tool: $("$tool" --version 2>/dev/null | head -1)"
   done
   echo "makensis: $(makensis -VERSION 2>/dev/null)"
+  echo "# the extensions this build admits and offers"
+  cat "$out/windows-x64/release-identity.txt"
 } >"$setup.buildinfo"
+cp "$out/windows-x64/docs/administrators.md" "$out/installer/administrators.md"
 echo "$setup"

@@ -23,7 +23,7 @@ stages=(
   "tsan|registry stress test under ThreadSanitizer"
   "allow-http|unit tests of a build with ZURADIDI_ALLOW_HTTP=ON (http product pages served too)"
   "fuzz|libFuzzer runs: 40 s of the module, 20 s of the native host's message handling"
-  "installer|installer round trip under Wine, machine-wide and per user; two domains side by side"
+  "installer|installer round trip under Wine, machine-wide and per user; two domains side by side; old uninstallers; a release build"
   "packager|a packager's configure line reaches every file; DLLs, installer, uninstaller signed"
   "reproducible|two builds in different folders give identical DLLs and installers"
   "bench|call-rate benchmarks in QtWebKit and through the extension (report only)"
@@ -121,14 +121,19 @@ stage_fuzz() {
   build fuzz && tests/fuzz/run_fuzzer.sh build/fuzz/bin/module_fuzzer 40 &&
     tests/fuzz/run_fuzzer.sh build/fuzz/bin/host_fuzzer 20 tests/fuzz/host_corpus
 }
-# The second settings are those of a build for another domain, installed beside the default.
+# The second settings are those of a build for another domain, installed beside
+# the default; the third a release's, with store IDs and without the test extension.
 stage_installer() {
   build windows-x64 && build windows-x86 &&
     cmake --preset windows-x64 -B build/installer-example.org -DZURADIDI_TESTS=OFF \
       -DZURADIDI_PRODUCT_WEB_DOMAIN=example.org >/dev/null &&
+    cmake --preset windows-x64 -B build/installer-release -DZURADIDI_TESTS=OFF -DZURADIDI_ALLOW_TEST_EXTENSION=OFF \
+      "-DZURADIDI_CHROMIUM_EXTENSION_IDS=abcdefghijklmnopabcdefghijklmnop;ponmlkjihgfedcbaponmlkjihgfedcba" \
+      -DZURADIDI_EDGE_EXTENSION_ID=ponmlkjihgfedcbaponmlkjihgfedcba \
+      "-DZURADIDI_FIREFOX_EXTENSION_ID={0e5a3b8c-7d21-4f6a-9b3e-2c4d5e6f7a8b}" >/dev/null &&
     tests/installer/test_installer.sh build/windows-x64/plugins/zuradidi.dll \
       build/windows-x86/plugins/zuradidi.dll build/installer build/windows-x64/installer/zuradidi-settings.nsh \
-      build/installer-example.org/installer/zuradidi-settings.nsh
+      build/installer-example.org/installer/zuradidi-settings.nsh build/installer-release/installer/zuradidi-settings.nsh
 }
 stage_packager() {
   build windows-x64 && tests/release/test_packager_build.sh build/packager build/windows-x64/plugins/zuradidi.dll

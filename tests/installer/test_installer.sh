@@ -4,22 +4,30 @@
 # uninstalls and checks that exactly our files, folders and keys are gone;
 # then the same for an install for the current user only, beside and apart
 # from a machine-wide one: neither mode touches the other's files or keys;
-# then a build for another domain beside the default one. The native host goes
-# in too, and each browser's native messaging key names the manifest of the
-# host whose bitness can load the launcher.
+# then a build for another domain beside the default one, each with its own
+# native host name. The native host goes in too, and each browser's native
+# messaging key names the manifest of the native (x64) host. An uninstaller
+# left behind by a reinstall elsewhere, or by an older per-user install,
+# leaves the newer installs working. A release build (store IDs, no test
+# extension) admits exactly its IDs and offers its listings through Chrome's
+# and Edge's external-extension keys; a test build writes none of those.
 #
-# Usage: tests/installer/test_installer.sh X64_DLL X86_DLL OUT_DIR [SETTINGS [OTHER_SETTINGS]]
+# Usage: tests/installer/test_installer.sh X64_DLL X86_DLL OUT_DIR [SETTINGS [OTHER_SETTINGS [RELEASE_SETTINGS]]]
 # SETTINGS is the zuradidi-settings.nsh a default configure writes;
 # OTHER_SETTINGS the one of a configure that differs from it only by
 # -DZURADIDI_PRODUCT_WEB_DOMAIN=example.org (without it, the two-domain part
-# is skipped). The hosts come from the host/ folder beside each DLL's plugins/
-# folder (a build folder), or from ZURADIDI_HOST_X64 and ZURADIDI_HOST_X86.
+# is skipped); RELEASE_SETTINGS the one of a configure with
+# -DZURADIDI_ALLOW_TEST_EXTENSION=OFF and store IDs (without it, the release
+# part is skipped). Those two configures need not be built: their host
+# manifests go beside the programs of the default build. The hosts come from
+# the host/ folder beside each DLL's plugins/ folder (a build folder), or from
+# ZURADIDI_HOST_X64 and ZURADIDI_HOST_X86.
 # The installer is left in OUT_DIR; the Wine prefix lives in a temp folder
 # that is removed at the end.
 set -u
 
-if [ $# -lt 3 ] || [ $# -gt 5 ]; then
-  echo "usage: $0 X64_DLL X86_DLL OUT_DIR [SETTINGS [OTHER_SETTINGS]]" >&2
+if [ $# -lt 3 ] || [ $# -gt 6 ]; then
+  echo "usage: $0 X64_DLL X86_DLL OUT_DIR [SETTINGS [OTHER_SETTINGS [RELEASE_SETTINGS]]]" >&2
   exit 2
 fi
 
@@ -39,6 +47,10 @@ other_settings=
 if [ $# -ge 5 ]; then
   other_settings=$(realpath -e "$5") || { echo "no such file: $5" >&2; exit 2; }
 fi
+release_settings=
+if [ $# -ge 6 ]; then
+  release_settings=$(realpath -e "$6") || { echo "no such file: $6" >&2; exit 2; }
+fi
 for tool in makensis wine wineboot wineserver; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool" >&2; exit 2; }
 done
@@ -54,6 +66,8 @@ mime=application/x-vnd-tovask-launcher
 host_name=com.tovask.launcher
 launcher_clsid='{6F3B2A41-9C7E-4D15-A2B8-3E5F7C91D0A4}'
 host_exe=tovask-launcher-host.exe
+# The test key's extension, which a test build admits.
+test_id=kimogebjofggccjploiklpolgokpmfdo
 host_files="$host_exe $host_name.chromium.json $host_name.firefox.json"
 
 setup="$outdir/zuradidi-setup-$version.exe"
@@ -146,32 +160,61 @@ check "makensis refuses to build without the x86 host" \
   bash -c '! makensis -NOCD -V1 -DDLL_X64="$1" -DDLL_X86="$2" -DOUTFILE="$3" -DHOST_X64="$5" "$4" >/dev/null 2>&1' _ \
   "$dll64" "$dll32" "$tmp/never.exe" "$script" "$host64"
 
-# check_host_keys VIEW ROOT MANIFEST_FOLDER: every browser's key under ROOT
-# (HKLM or HKCU) names the manifest in the folder, and that manifest exists.
+# check_host_keys VIEW ROOT MANIFEST_FOLDER [HOST_NAME]: every browser's key
+# under ROOT (HKLM or HKCU) names the manifest in the folder, and that manifest exists.
 check_host_keys() {
-  local v=$1 root=$2 folder=$3 browser manifest got
+  local v=$1 root=$2 folder=$3 name=${4:-$host_name} browser manifest got
   for browser in 'Google\Chrome' 'Microsoft\Edge' 'Chromium' 'Mozilla'; do
-    manifest="$folder\\$host_name.chromium.json"
-    [ "$browser" = Mozilla ] && manifest="$folder\\$host_name.firefox.json"
-    got=$(reg_default "$v" "$root\\Software\\$browser\\NativeMessagingHosts\\$host_name")
+    manifest="$folder\\$name.chromium.json"
+    [ "$browser" = Mozilla ] && manifest="$folder\\$name.firefox.json"
+    got=$(reg_default "$v" "$root\\Software\\$browser\\NativeMessagingHosts\\$name")
     check_eq "$root $browser: the native host key names $manifest" "$manifest" "$got"
     check "$root $browser: that manifest was installed" \
       test -f "$(timeout 60 wine winepath -u "$got" 2>/dev/null | tr -d '\r')"
   done
 }
-# check_no_host_keys VIEW ROOT
+# check_no_host_keys VIEW ROOT [HOST_NAME]
 check_no_host_keys() {
-  local browser
+  local browser name=${3:-$host_name}
   for browser in 'Google\Chrome' 'Microsoft\Edge' 'Chromium' 'Mozilla'; do
-    check "$2 $browser: no native host key" reg_lacks_key "$1" "$2\\Software\\$browser\\NativeMessagingHosts\\$host_name"
+    check "$2 $browser: no native host key $name" reg_lacks_key "$1" "$2\\Software\\$browser\\NativeMessagingHosts\\$name"
   done
 }
-# check_host_folder UNIX_FOLDER BUILD_FOLDER: the host and its two manifests, as built.
+# check_host_folder UNIX_FOLDER BUILD_FOLDER [HOST_NAME]: the host and its two manifests, as built.
 check_host_folder() {
-  local f ok=1
-  for f in $host_files; do cmp -s "$2/$f" "$1/$f" || ok=0; done
+  local f ok=1 name=${3:-$host_name} files
+  files="$host_exe $name.chromium.json $name.firefox.json"
+  for f in $files; do cmp -s "$2/$f" "$1/$f" || ok=0; done
   check "host folder $(basename "$1") holds the built host and manifests" test $ok = 1
-  check_eq "host folder $(basename "$1") holds nothing else" "$(tr ' ' '\n' <<<"$host_files" | sort)" "$(ls -A "$1" | sort)"
+  check_eq "host folder $(basename "$1") holds nothing else" "$(tr ' ' '\n' <<<"$files" | sort)" "$(ls -A "$1" | sort)"
+}
+# check_admits MANIFEST KEY JSON_LIST: the manifest admits exactly those extensions.
+check_admits() {
+  local got
+  got=$(/usr/bin/python3 -c 'import json, sys; print(json.dumps(json.load(open(sys.argv[1]))[sys.argv[2]]))' "$1" "$2" 2>&1)
+  check_eq "$(basename "$1") admits exactly $3" "$3" "$got"
+}
+# setting_of SETTINGS NAME: a value the settings file defines (without its quotes).
+setting_of() { sed -n "s/^!define \/ifndef $2 \"\(.*\)\"$/\1/p" "$1"; }
+# assemble_hosts SETTINGS OUT: the default build's host programs with the
+# manifests of the configure that wrote SETTINGS, as OUT/x64 and OUT/x86.
+assemble_hosts() {
+  local build name arch
+  build=$(dirname "$(dirname "$1")")
+  name=$(setting_of "$1" NATIVE_HOST_NAME)
+  for arch in x64 x86; do
+    mkdir -p "$2/$arch"
+    cp "$build/host/$name.chromium.json" "$build/host/$name.firefox.json" "$2/$arch/" || return
+  done
+  cp "$host64/$host_exe" "$2/x64/" && cp "$host32/$host_exe" "$2/x86/"
+}
+# no_store_keys ROOT: no external-extension key in either browser, either view.
+no_store_keys() {
+  local v
+  for v in 32 64; do
+    reg_lacks_key $v "$1\\Software\\Google\\Chrome\\Extensions" &&
+      reg_lacks_key $v "$1\\Software\\Microsoft\\Edge\\Extensions" || return
+  done
 }
 
 # --- prefix --------------------------------------------------------------------
@@ -207,9 +250,13 @@ check_eq "x86 folder holds only the DLL" "zuradidi.dll" "$(ls -A "$unix_root32/x
 check "uninstaller written" test -s "$unix_root64/uninstall.exe"
 check_host_folder "$unix_root64/host-x64" "$host64"
 check_host_folder "$unix_root32/host-x86" "$host32"
-# No launcher registered yet: the native (x64) host.
 check_host_keys 64 HKLM "$win_root64\\host-x64"
 check_no_host_keys 64 HKCU
+check_admits "$unix_root64/host-x64/$host_name.chromium.json" allowed_origins "[\"chrome-extension://$test_id/\"]"
+check_admits "$unix_root32/host-x86/$host_name.firefox.json" allowed_extensions '["launcher@tovask.com"]'
+check "a test build offers no store listing" no_store_keys HKLM
+check_eq "the install records its mode" AllUsers \
+  "$(sed -n 's/^Mode=//p' "$unix_root64/install.ini" | tr -d '\r')"
 
 # check_plugin_key VIEW WINDOWS_DLL_PATH LOCAL_DLL
 check_plugin_key() {
@@ -373,30 +420,104 @@ settle
 check "last uninstall leaves no key of ours" bash -c '! wine reg query "$1" /reg:64 >/dev/null 2>&1 &&
   ! wine reg query "$2" /reg:64 >/dev/null 2>&1' _ "$user_key" "$user_uninst_key"
 
-# --- the host's bitness follows the launcher's registration ----------------------
+# --- the browsers' keys name the native host; another install's key stays --------
+# The launcher registered for x86 alone: the x64 host still serves (it hands over).
 clsid_key="HKLM\\Software\\Classes\\CLSID\\$launcher_clsid\\InprocServer32"
 run_win reg add "$clsid_key" /ve /d 'C:\Launcher\x86\tovask_launcher.dll' /f /reg:32
+# Chrome's key names an existing manifest of another install; Edge's one that is gone.
+foreign_manifest="C:\\Other\\$host_name.chromium.json"
+chrome_host_key="HKLM\\Software\\Google\\Chrome\\NativeMessagingHosts\\$host_name"
+edge_host_key="HKLM\\Software\\Microsoft\\Edge\\NativeMessagingHosts\\$host_name"
+mkdir -p "$drive_c/Other" && echo '{}' >"$drive_c/Other/$host_name.chromium.json"
+run_win reg add "$chrome_host_key" /ve /d "$foreign_manifest" /f /reg:64
+run_win reg add "$edge_host_key" /ve /d "C:\\Gone\\$host_name.chromium.json" /f /reg:64
 run_win "$setup" /S /AllUsers
 settle
-check_host_keys 64 HKLM "$win_root32\\host-x86"
+check_eq "another install's existing manifest keeps its Chrome key" "$foreign_manifest" "$(reg_default 64 "$chrome_host_key")"
+check_eq "a key naming a manifest that is gone is taken over" "$win_root64\\host-x64\\$host_name.chromium.json" \
+  "$(reg_default 64 "$edge_host_key")"
+check_eq "launcher for x86 only: Firefox's key still names the x64 host" "$win_root64\\host-x64\\$host_name.firefox.json" \
+  "$(reg_default 64 "HKLM\\Software\\Mozilla\\NativeMessagingHosts\\$host_name")"
 run_win "$setup" /S /CurrentUser
 settle
-check_host_keys 64 HKCU "$user_root\\host-x86"
-run_win reg add "$clsid_key" /ve /d 'C:\Launcher\x64\tovask_launcher.dll' /f /reg:64
-run_win "$setup" /S /AllUsers
-settle
-check_host_keys 64 HKLM "$win_root64\\host-x64"
+check_host_keys 64 HKCU "$user_root\\host-x64"
 run_win reg add 'HKLM\Software\Mozilla\NativeMessagingHosts\com.example.other' /ve /d 'C:\Other\other.json' /f /reg:64
 run_win "$win_uninst" /S
 settle
 run_win "$user_uninst" /S
 settle
+check_eq "the uninstall leaves another install's Chrome key" "$foreign_manifest" "$(reg_default 64 "$chrome_host_key")"
+run_win reg delete "$chrome_host_key" /f /reg:64
 check_no_host_keys 64 HKLM
 check_no_host_keys 64 HKCU
 check_eq "another native host's key is kept" 'C:\Other\other.json' \
   "$(reg_default 64 'HKLM\Software\Mozilla\NativeMessagingHosts\com.example.other')"
 run_win reg delete "HKLM\\Software\\Classes\\CLSID\\$launcher_clsid" /f /reg:32
-run_win reg delete "HKLM\\Software\\Classes\\CLSID\\$launcher_clsid" /f /reg:64
+
+# --- a reinstall elsewhere, then the old folder's uninstaller --------------------------
+# It removes its own folder and nothing the install in folder B uses, though
+# both share the x86 folder under Program Files (x86).
+folder_a='C:\FolderA'
+folder_b='C:\FolderB'
+run_win "$setup" /S /AllUsers "/D=$folder_a"
+settle
+cp "$drive_c/FolderA/uninstall.exe" "$tmp/uninstall-a.exe"
+run_win "$setup" /S /AllUsers "/D=$folder_b"
+settle
+[ -f "$drive_c/FolderA/uninstall.exe" ] || cp "$tmp/uninstall-a.exe" "$drive_c/FolderA/uninstall.exe"
+run_win "$folder_a\\uninstall.exe" /S
+rc=$?
+settle
+check_eq "folder A's uninstaller, after a reinstall to B, exits 0" 0 "$rc"
+check "folder A's files are gone" test ! -e "$drive_c/FolderA"
+check_eq "B keeps its 64-bit registration" "$folder_b\\x64\\zuradidi.dll" "$(reg_value 64 "$key" Path)"
+check_eq "B keeps its 32-bit registration" "$win_dll32" "$(reg_value 32 "$key" Path)"
+check "B keeps its x64 DLL" cmp -s "$dll64" "$drive_c/FolderB/x64/zuradidi.dll"
+check "B keeps its x86 DLL" cmp -s "$dll32" "$unix_root32/x86/zuradidi.dll"
+check_host_keys 64 HKLM "$folder_b\\host-x64"
+check_host_folder "$drive_c/FolderB/host-x64" "$host64"
+check_host_folder "$unix_root32/host-x86" "$host32"
+check_eq "B keeps its uninstall entry" "$folder_b" "$(reg_value 64 "$uninst_key" InstallLocation)"
+run_win "$folder_b\\uninstall.exe" /S
+settle
+check "B's uninstaller then removes the rest" bash -c '! wine reg query "$1" /reg:64 >/dev/null 2>&1 &&
+  ! wine reg query "$1" /reg:32 >/dev/null 2>&1 && [ ! -e "$2" ] && [ ! -e "$3" ]' _ "$key" "$drive_c/FolderB" "$unix_root32"
+check_no_host_keys 64 HKLM
+
+# --- an older per-user uninstaller, run by an administrator ---------------------------
+# The user reinstalled to another folder, then a machine-wide install came:
+# the first per-user folder's uninstaller touches neither.
+user_b="$local_app_data\\UserFolderB"
+run_win "$setup" /S /CurrentUser
+settle
+run_win "$setup" /S /CurrentUser "/D=$user_b"
+settle
+run_win "$setup" /S /AllUsers
+settle
+run_win "$user_uninst" /S
+rc=$?
+settle
+check_eq "the older per-user uninstaller exits 0" 0 "$rc"
+check "the older per-user folder is gone" test ! -e "$unix_user_root"
+check_eq "machine-wide keeps its 64-bit registration" "$win_dll64" "$(reg_value 64 "$key" Path)"
+check_eq "machine-wide keeps its 32-bit registration" "$win_dll32" "$(reg_value 32 "$key" Path)"
+check_host_keys 64 HKLM "$win_root64\\host-x64"
+check_host_folder "$unix_root64/host-x64" "$host64"
+check_host_folder "$unix_root32/host-x86" "$host32"
+check "machine-wide keeps its DLLs" cmp -s "$dll32" "$unix_root32/x86/zuradidi.dll"
+check_eq "machine-wide keeps its uninstall entry" "$win_root64" "$(reg_value 64 "$uninst_key" InstallLocation)"
+check_eq "the newer per-user install keeps its key" "$user_b\\x64\\zuradidi.dll" "$(reg_value 64 "$user_key" Path)"
+check_eq "the newer per-user install keeps its x86 key" "$user_b\\x86\\zuradidi.dll" "$(reg_value 64 "$user_key86" Path)"
+check_host_keys 64 HKCU "$user_b\\host-x64"
+check_eq "the newer per-user install keeps its uninstall entry" "$user_b" \
+  "$(reg_value 64 "$user_uninst_key" InstallLocation)"
+run_win "$user_b\\uninstall.exe" /S
+settle
+run_win "$win_uninst" /S
+settle
+check "both removed afterwards" bash -c '! wine reg query "$1" /reg:64 >/dev/null 2>&1 &&
+  ! wine reg query "$2" /reg:64 >/dev/null 2>&1 && ! wine reg query "$3" /reg:64 >/dev/null 2>&1' _ \
+  "$key" "$user_key" "$user_uninst_key"
 
 run_win "$setup" /S /AllUsers /CurrentUser
 rc=$?
@@ -406,10 +527,13 @@ check "a refused install writes nothing" bash -c '! wine reg query "$1" /reg:64 
   ! wine reg query "$2" /reg:64 >/dev/null 2>&1 && [ ! -e "$3" ]' _ "$key" "$user_key" "$unix_user_root"
 
 # --- a build for another domain, beside the default one ---------------------------
-# Its own folder, plug-in id and uninstall entry: installing or removing one
-# leaves the other whole.
+# Its own folder, plug-in id, uninstall entry and native host name: installing
+# or removing one leaves the other whole, and each browser reaches each one's host.
 if [ -n "$other_settings" ]; then
   other_setup="$tmp/zuradidi-setup-example.org.exe"
+  other_host=org.example.launcher
+  check_eq "example.org's host name derives from its domain" "$other_host" "$(setting_of "$other_settings" NATIVE_HOST_NAME)"
+  assemble_hosts "$other_settings" "$tmp/other-hosts"
   other_key="$plugins\\@example.org/TovaskLauncherPlugin"
   other_uninst_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\TovaskLauncherPlugin-example.org'
   other_root64='C:\Program Files\Tovask\Launcher Plugin (example.org)'
@@ -417,12 +541,34 @@ if [ -n "$other_settings" ]; then
   unix_other64="$drive_c/Program Files/Tovask/Launcher Plugin (example.org)"
   unix_other32="$drive_c/Program Files (x86)/Tovask/Launcher Plugin (example.org)"
   check "makensis builds the example.org installer" makensis -NOCD -V2 -WX -DSETTINGS="$other_settings" \
-    -DDLL_X64="$dll64" -DDLL_X86="$dll32" -DHOST_X64="$host64" -DHOST_X86="$host32" -DOUTFILE="$other_setup" "$script"
+    -DDLL_X64="$dll64" -DDLL_X86="$dll32" -DHOST_X64="$tmp/other-hosts/x64" -DHOST_X86="$tmp/other-hosts/x86" \
+    -DOUTFILE="$other_setup" "$script"
 
+  # example.org's uninstaller first, then the default's: each leaves the other whole.
   run_win "$setup" /S && run_win "$other_setup" /S
   rc=$?
   settle
   check_eq "two domains: both install, exit 0" 0 "$rc"
+  check_host_keys 64 HKLM "$other_root64\\host-x64" "$other_host"
+  check_host_keys 64 HKLM "$win_root64\\host-x64"
+  check_admits "$unix_other64/host-x64/$other_host.firefox.json" allowed_extensions '["launcher@example.org"]'
+  run_win "$other_root64\\uninstall.exe" /S
+  rc=$?
+  settle
+  check_eq "two domains: uninstalling example.org first exits 0" 0 "$rc"
+  check_no_host_keys 64 HKLM "$other_host"
+  check "two domains: example.org's files are gone" test ! -e "$unix_other64" -a ! -e "$unix_other32"
+  check_host_keys 64 HKLM "$win_root64\\host-x64"
+  check_host_folder "$unix_root64/host-x64" "$host64"
+  check_host_folder "$unix_root32/host-x86" "$host32"
+  check_eq "two domains: the default's key stays" "$win_dll64" "$(reg_value 64 "$key" Path)"
+  check_eq "two domains: the default's 32-bit key stays" "$win_dll32" "$(reg_value 32 "$key" Path)"
+  check_eq "two domains: the default's uninstall entry stays" "$win_root64" "$(reg_value 64 "$uninst_key" InstallLocation)"
+
+  run_win "$other_setup" /S
+  rc=$?
+  settle
+  check_eq "two domains: example.org installs again beside the default, exit 0" 0 "$rc"
   check "two domains: example.org's x64 DLL in a folder of its own" cmp -s "$dll64" "$unix_other64/x64/zuradidi.dll"
   check "two domains: example.org's x86 DLL in a folder of its own" cmp -s "$dll32" "$unix_other32/x86/zuradidi.dll"
   check "two domains: the default's x64 DLL stays" cmp -s "$dll64" "$unix_root64/x64/zuradidi.dll"
@@ -453,6 +599,10 @@ if [ -n "$other_settings" ]; then
   check "two domains: the default's uninstall entry is gone" reg_lacks_key 64 "$uninst_key"
   check "two domains: example.org's x64 DLL stays" cmp -s "$dll64" "$unix_other64/x64/zuradidi.dll"
   check "two domains: example.org's x86 DLL stays" cmp -s "$dll32" "$unix_other32/x86/zuradidi.dll"
+  check_no_host_keys 64 HKLM
+  check_host_keys 64 HKLM "$other_root64\\host-x64" "$other_host"
+  check_host_folder "$unix_other64/host-x64" "$tmp/other-hosts/x64" "$other_host"
+  check_host_folder "$unix_other32/host-x86" "$tmp/other-hosts/x86" "$other_host"
   check_eq "two domains: example.org's 64-bit key stays" "$other_root64\\x64\\zuradidi.dll" \
     "$(reg_value 64 "$other_key" Path)"
   check_eq "two domains: example.org's 32-bit key stays" "$other_root32\\x86\\zuradidi.dll" \
@@ -467,8 +617,60 @@ if [ -n "$other_settings" ]; then
   check "two domains: example.org's 64-bit key is gone" reg_lacks_key 64 "$other_key"
   check "two domains: example.org's 32-bit key is gone" reg_lacks_key 32 "$other_key"
   check "two domains: example.org's uninstall entry is gone" reg_lacks_key 64 "$other_uninst_key"
+  check_no_host_keys 64 HKLM "$other_host"
   check "two domains: nothing of either is left under Program Files" \
     test ! -e "$unix_other64" -a ! -e "$drive_c/Program Files (x86)/Tovask"
+fi
+
+# --- a release build: store IDs, no test extension ------------------------------------
+# Its hosts admit exactly the IDs the configure line gave; Chrome and Edge are
+# offered the extension through their external-extension keys (HKLM's in the
+# 32-bit view, where they read them), removed again by the uninstaller.
+if [ -n "$release_settings" ]; then
+  release_setup="$tmp/zuradidi-setup-release.exe"
+  release_cache="$(dirname "$(dirname "$release_settings")")/CMakeCache.txt"
+  cached() { sed -n "s/^$1:[A-Z]*=//p" "$release_cache"; }
+  release_origins=$(cached ZURADIDI_CHROMIUM_EXTENSION_IDS | /usr/bin/python3 -c \
+    'import json, sys; print(json.dumps(["chrome-extension://%s/" % i for i in sys.stdin.read().strip().split(";")]))')
+  release_firefox=$(cached ZURADIDI_FIREFOX_EXTENSION_ID)
+  chrome_id=$(cached ZURADIDI_CHROMIUM_EXTENSION_IDS | cut -d';' -f1)
+  edge_id=$(cached ZURADIDI_EDGE_EXTENSION_ID)
+  [ -n "$edge_id" ] || edge_id=$chrome_id
+  check_eq "release settings: built without the test switch" OFF "$(cached ZURADIDI_ALLOW_TEST_EXTENSION)"
+  chrome_ext='Software\Google\Chrome\Extensions\'"$chrome_id"
+  edge_ext='Software\Microsoft\Edge\Extensions\'"$edge_id"
+  assemble_hosts "$release_settings" "$tmp/release-hosts"
+  check "makensis builds the release installer" makensis -NOCD -V2 -WX -DSETTINGS="$release_settings" \
+    -DDLL_X64="$dll64" -DDLL_X86="$dll32" -DHOST_X64="$tmp/release-hosts/x64" -DHOST_X86="$tmp/release-hosts/x86" \
+    -DOUTFILE="$release_setup" "$script"
+
+  run_win "$release_setup" /S /AllUsers && run_win "$release_setup" /S /CurrentUser
+  rc=$?
+  settle
+  check_eq "release: both modes install, exit 0" 0 "$rc"
+  for arch in x64 x86; do
+    [ $arch = x64 ] && folder=$unix_root64/host-x64 || folder=$unix_root32/host-x86
+    check_admits "$folder/$host_name.chromium.json" allowed_origins "$release_origins"
+    check_admits "$folder/$host_name.firefox.json" allowed_extensions "[\"$release_firefox\"]"
+  done
+  check_host_keys 64 HKLM "$win_root64\\host-x64"
+  for root in HKLM HKCU; do
+    check_eq "release, $root: Chrome is offered the store's extension" \
+      https://clients2.google.com/service/update2/crx "$(reg_value 32 "$root\\$chrome_ext" update_url)"
+    check_eq "release, $root: Edge is offered the store's extension" \
+      https://edge.microsoft.com/extensionwebstorebase/v1/crx "$(reg_value 32 "$root\\$edge_ext" update_url)"
+  done
+  run_win "$win_uninst" /S
+  settle
+  check "release: the machine-wide uninstall removes HKLM's offers" bash -c '! wine reg query "HKLM\$1" /reg:32 >/dev/null 2>&1 &&
+    ! wine reg query "HKLM\$2" /reg:32 >/dev/null 2>&1' _ "$chrome_ext" "$edge_ext"
+  check_eq "release: the user's offer stays with the user's install" \
+    https://clients2.google.com/service/update2/crx "$(reg_value 32 "HKCU\\$chrome_ext" update_url)"
+  run_win "$user_uninst" /S
+  settle
+  check "release: the per-user uninstall removes HKCU's offers" bash -c '! wine reg query "HKCU\\$1" /reg:32 >/dev/null 2>&1 &&
+    ! wine reg query "HKCU\\$2" /reg:32 >/dev/null 2>&1' _ "$chrome_ext" "$edge_ext"
+  check "release: nothing of it is left" test ! -e "$unix_root64" -a ! -e "$unix_user_root"
 fi
 
 echo "# took $(($(date +%s) - start)) s"

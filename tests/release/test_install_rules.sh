@@ -11,9 +11,12 @@ tmp=$(mktemp -d /tmp/zuradidi-install.XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
 
 setting() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+# The extension identity as the configure worked it out (empty settings are derived).
+identity() { sed -n "s/^$1=//p" "$build/release-identity.txt"; }
 plugindir=$(setting ZURADIDI_INSTALL_PLUGINDIR)
 hostdir=$(setting ZURADIDI_INSTALL_HOSTDIR)
-name=$(setting ZURADIDI_NATIVE_HOST_NAME)
+name=$(identity ZURADIDI_NATIVE_HOST_NAME)
+[ -n "$name" ] || { echo "not ok - $build/release-identity.txt names the host"; exit 1; }
 if grep -q '^CMAKE_SYSTEM_NAME:.*=Windows' "$build/CMakeCache.txt" ||
   [ -f "$build/plugins/zuradidi.dll" ]; then
   module=zuradidi.dll
@@ -72,7 +75,7 @@ PY
     status=1
   fi
 }
-origins=$(setting ZURADIDI_CHROMIUM_EXTENSION_IDS | tr ';' '\n' | sed 's|.*|"chrome-extension://&/"|' | paste -sd,)
+origins=$(identity ZURADIDI_CHROMIUM_EXTENSION_IDS | tr ' ' '\n' | sed 's|.*|"chrome-extension://&/"|' | paste -sd,)
 for file in "${chromium_manifests[@]}"; do check_manifest "$file" allowed_origins "[$origins]"; done
-check_manifest "$firefox_manifest" allowed_extensions "[\"$(setting ZURADIDI_FIREFOX_EXTENSION_ID)\"]"
+check_manifest "$firefox_manifest" allowed_extensions "[\"$(identity ZURADIDI_FIREFOX_EXTENSION_ID)\"]"
 exit $status

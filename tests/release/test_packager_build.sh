@@ -6,7 +6,11 @@
 # is left to follow it. Every shipped file must carry those values and verify with
 # `osslsigncode verify`: both DLLs, both native hosts, the installer, and the uninstaller that
 # installer writes (installed under Wine, per user, to get at it). A build
-# without the signing setting must carry no signature.
+# without the signing setting must carry no signature. The packager names the
+# store IDs: the hosts admit exactly those, the Chromium package carries no
+# key, the installer offers the listing, and the guide for administrators
+# beside the installer carries the build's values; without store IDs, or with
+# the test key's, build-installer.sh refuses before building anything.
 #
 # Usage: tests/release/test_packager_build.sh BUILD_ROOT [UNSIGNED_X64_DLL]
 # BUILD_ROOT gets the signed builds, made from scratch: it is emptied first.
@@ -32,6 +36,10 @@ contact=help@example.org
 home_page=https://games.example.org/
 domain=example.org
 version=2.3.4.5
+chrome_id=bcdefghijklmnopabcdefghijklmnopa
+edge_id=cdefghijklmnopabcdefghijklmnopab
+firefox_id=launcher-store@example.org
+host_name=org.example.launcher
 
 tmp=$(mktemp -d /tmp/zuradidi-packager.XXXXXX)
 export WINEPREFIX="$tmp/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -71,11 +79,32 @@ check_eq() {
 }
 pe_fact() { "$root/tools/pe_info.py" "$1" | sed -n "s/^$2 //p"; }
 
+# A release without store IDs, or with the test key's, is refused at once
+# with a message naming the settings; nothing is built.
+# name | extra settings | a setting the message must name
+refusals=(
+  "no store IDs||ZURADIDI_CHROMIUM_EXTENSION_IDS"
+  "the test key's ID|-DZURADIDI_CHROMIUM_EXTENSION_IDS=kimogebjofggccjploiklpolgokpmfdo -DZURADIDI_FIREFOX_EXTENSION_ID=$firefox_id|ZURADIDI_ALLOW_TEST_EXTENSION"
+)
+for refusal in "${refusals[@]}"; do
+  IFS='|' read -r what extra named <<<"$refusal"
+  # shellcheck disable=SC2086 # the extra settings are words
+  if ZURADIDI_BUILD_ROOT=$tmp/refused "$root/tools/build-installer.sh" "-DZURADIDI_PRODUCT_WEB_DOMAIN=$domain" \
+    $extra >/dev/null 2>"$tmp/refused.log"; then
+    not_ok "build-installer.sh refuses a release with $what"
+  else
+    check "build-installer.sh refuses a release with $what, naming $named" grep -q "$named" "$tmp/refused.log"
+  fi
+  check "build-installer.sh builds nothing for a release with $what" test ! -e "$tmp/refused/installer"
+done
+
 # No GoogleTest on a packager's machine: configure fails if anything asks for it.
 if setup=$(ZURADIDI_BUILD_ROOT=$out "$root/tools/build-installer.sh" -DZURADIDI_GTEST_SOURCE_DIR=/nonexistent \
   "-DZURADIDI_COMPANY_NAME=$vendor" "-DZURADIDI_CONTACT_ADDRESS=$contact" \
   "-DZURADIDI_HOME_PAGE_URL=$home_page" "-DZURADIDI_PRODUCT_WEB_DOMAIN=$domain" \
   "-DZURADIDI_VERSION=$version" "-DZURADIDI_SIGN_COMMAND=$tmp/sign.sh %1" \
+  "-DZURADIDI_CHROMIUM_EXTENSION_IDS=$chrome_id;$edge_id" "-DZURADIDI_EDGE_EXTENSION_ID=$edge_id" \
+  "-DZURADIDI_FIREFOX_EXTENSION_ID=$firefox_id" \
   2>"$tmp/build.log" | tail -1) && [ -s "$setup" ]; then
   ok "build-installer.sh builds a signed installer"
 else
@@ -110,6 +139,36 @@ for package in g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 nsis cmake; do
   check "build-info beside the installer gives the version of $package" \
     awk -v p="$package" '$1 == p && $2 ~ /^[0-9]/ { found = 1 } END { exit !found }' "$setup.buildinfo"
 done
+check "build-info says the test extension was not admitted" grep -qx 'ZURADIDI_ALLOW_TEST_EXTENSION=OFF' "$setup.buildinfo"
+
+# The release identity: what the hosts admit, what the packages carry.
+admits() { # admits MANIFEST KEY: the list, as JSON
+  /usr/bin/python3 -c 'import json, sys; print(json.dumps(json.load(open(sys.argv[1]))[sys.argv[2]]))' "$1" "$2" 2>&1
+}
+for arch in x64 x86; do
+  check_eq "$arch host admits exactly the store IDs" \
+    "[\"chrome-extension://$chrome_id/\", \"chrome-extension://$edge_id/\"]" \
+    "$(admits "$out/windows-$arch/host/$host_name.chromium.json" allowed_origins)"
+  check_eq "$arch host admits exactly the Firefox add-on" "[\"$firefox_id\"]" \
+    "$(admits "$out/windows-$arch/host/$host_name.firefox.json" allowed_extensions)"
+done
+check "the Chromium package carries no key" bash -c '[ -f "$1" ] && ! grep -q "\"key\"" "$1"' _ \
+  "$out/windows-x64/extension/chromium/manifest.json"
+check_eq "the Firefox package is the store's add-on" "\"$firefox_id\"" \
+  "$(/usr/bin/python3 -c 'import json, sys; print(json.dumps(json.load(open(sys.argv[1]))["browser_specific_settings"]["gecko"]["id"]))' \
+    "$out/windows-x64/extension/firefox/manifest.json" 2>&1)"
+
+# The guide beside the installer carries this build's values.
+guide=$out/installer/administrators.md
+check "the guide for administrators is beside the installer" test -s "$guide"
+for text in "zuradidi-setup-$version.exe /S /AllUsers" "\`$domain\` and its subdomains" "\`$host_name\`" \
+  "Chrome Web Store extension ID | \`$chrome_id\`" "\`$edge_id\` (\`https://edge.microsoft.com/extensionwebstorebase/v1/crx\`)" \
+  "\"$firefox_id\": {" "%ProgramFiles%\\$vendor_dir\\Launcher Plugin ($domain)\\uninstall.exe\" /S" \
+  "Uninstall\\TovaskLauncherPlugin-$domain" "/d \"$chrome_id;https://clients2.google.com/service/update2/crx\"" \
+  "NativeMessagingHosts\\$host_name\" /ve" "https://addons.mozilla.org/firefox/addon/$firefox_id/"; do
+  check "the guide says: $text" grep -qF -- "$text" "$guide"
+done
+check "the guide names no test build" bash -c '! grep -qi "test build\|$1" "$2"' _ kimogebjofggccjploiklpolgokpmfdo "$guide"
 
 if "$root/tools/wine-prefix.sh" "$WINEPREFIX" && timeout 300 wine "$setup" /S /CurrentUser </dev/null >/dev/null 2>&1 &&
   timeout 300 wineserver -w; then
@@ -154,6 +213,10 @@ check_eq "uninstall entry: URLInfoAbout" "$home_page" "$(reg_value "$uninst_key"
 check_eq "uninstall entry: HelpLink" "$home_page" "$(reg_value "$uninst_key" HelpLink)"
 check_eq "uninstall entry: DisplayName names the domain" "Tovask Launcher Plugin ($domain)" \
   "$(reg_value "$uninst_key" DisplayName)"
+check_eq "Chrome is offered the store's extension" https://clients2.google.com/service/update2/crx \
+  "$(reg_value "HKCU\\Software\\Google\\Chrome\\Extensions\\$chrome_id" update_url)"
+check_eq "Edge is offered the Edge Add-ons extension" https://edge.microsoft.com/extensionwebstorebase/v1/crx \
+  "$(reg_value "HKCU\\Software\\Microsoft\\Edge\\Extensions\\$edge_id" update_url)"
 install_location=$(reg_value "$uninst_key" InstallLocation)
 check "uninstall entry: the folder is the vendor's, named after the domain" \
   bash -c '[[ $1 == *"\\Programs\\$2\\Launcher Plugin ($3)" ]]' _ "$install_location" "$vendor_dir" "$domain"

@@ -24,8 +24,10 @@ rm -rf "$copy" && mkdir -p "$copy"
 (cd "$root" && tools/source-files.sh | tar -c --null -T - -f -) |
   tar -x -C "$copy" || { echo "could not copy the sources" >&2; exit 2; }
 
+# A release's: store IDs, as a packager names them.
 build() { # build SOURCE BUILD_ROOT: prints the installer's path
-  ZURADIDI_BUILD_ROOT=$2 "$1/tools/build-installer.sh" 2>"$2.log" | tail -1
+  ZURADIDI_BUILD_ROOT=$2 "$1/tools/build-installer.sh" -DZURADIDI_CHROMIUM_EXTENSION_IDS=abcdefghijklmnopabcdefghijklmnop \
+    -DZURADIDI_FIREFOX_EXTENSION_ID=launcher-store@tovask.com 2>"$2.log" | tail -1
 }
 mkdir -p "$out/first" "$out/elsewhere/second-build"
 if ! setup1=$(build "$root" "$out/first") || [ ! -s "$setup1" ]; then

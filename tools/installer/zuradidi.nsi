@@ -19,7 +19,10 @@
 ;
 ; Use: setup.exe [/S] [/AllUsers | /CurrentUser] [/D=folder]
 ; Silent installs are machine-wide unless /CurrentUser is given; the
-; uninstaller (uninstall.exe [/S]) removes what its own install wrote.
+; uninstaller (uninstall.exe [/S]) removes what its own install wrote and
+; still owns. A release build's settings name its store listings
+; (CHROME_EXTENSION_ID, EDGE_EXTENSION_ID, FIREFOX_ADDON_URL): the browsers'
+; own keys then offer the extension, and the finish page the Firefox add-on.
 
 Unicode true
 
@@ -113,12 +116,15 @@ Unicode true
 !define PLUGINS_KEY "Software\MozillaPlugins"
 !define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${UNINST_NAME}"
 !define UNINST_EXE "uninstall.exe"
+; Beside the uninstaller: the mode and folders of the install it belongs to.
+!define RECORD "install.ini"
 ; The per-user counterpart of Program Files.
 !define USER_PROGRAMS "$LOCALAPPDATA\Programs"
 
 !include LogicLib.nsh
 !include FileFunc.nsh
 !include x64.nsh
+!include MUI2.nsh
 
 Name "${PRODUCT_NAME}"
 OutFile "${OUTFILE}"
@@ -146,13 +152,26 @@ Var X86Dir
 ; The native hosts' folders, beside the DLLs' (each with its two manifests).
 Var HostDir64
 Var HostDir86
-; The host the browsers are told about: the one whose bitness can load the launcher.
+; The host the browsers are told about: the native one. It hands the
+; conversation to the other when the launcher is registered only for that bitness.
 Var HostDir
+; Where the uninstall entry put this product in this mode before this install.
+Var PrevDir
+; Uninstall: "1" when the uninstall entry names another folder, so a newer
+; install of the same product owns what lies outside this folder.
+Var Superseded
 
 ; No directory page: the x86 copy always goes under Program Files (x86).
-Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
+!insertmacro MUI_PAGE_INSTFILES
+!ifdef FIREFOX_ADDON_URL
+  !define MUI_FINISHPAGE_TEXT "${PRODUCT_NAME} is installed. Chrome and Edge offer its extension at their next start.$\r$\n$\r$\nFirefox users add it from Mozilla's add-on site."
+  !define MUI_FINISHPAGE_LINK "Get the Firefox add-on"
+  !define MUI_FINISHPAGE_LINK_LOCATION "${FIREFOX_ADDON_URL}"
+!endif
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
 
 !macro IsAdmin RESULT
   UserInfo::GetAccountType
@@ -256,21 +275,45 @@ FunctionEnd
   ${EndIf}
 !macroend
 
-; Native messaging: each browser's key names the manifest of the host to start.
-!macro WriteHostKeys
-  WriteRegStr SHCTX "Software\Google\Chrome\NativeMessagingHosts\${NATIVE_HOST_NAME}" "" "$HostDir\${CHROMIUM_MANIFEST}"
-  WriteRegStr SHCTX "Software\Microsoft\Edge\NativeMessagingHosts\${NATIVE_HOST_NAME}" "" "$HostDir\${CHROMIUM_MANIFEST}"
-  WriteRegStr SHCTX "Software\Chromium\NativeMessagingHosts\${NATIVE_HOST_NAME}" "" "$HostDir\${CHROMIUM_MANIFEST}"
-  WriteRegStr SHCTX "Software\Mozilla\NativeMessagingHosts\${NATIVE_HOST_NAME}" "" "$HostDir\${FIREFOX_MANIFEST}"
+; Native messaging: each browser's key names the manifest of the host to
+; start. A key that names an existing manifest of another install (not this
+; one, nor this product's previous install in this mode) stays that install's.
+!macro WriteHostKey KEY MANIFEST
+  ClearErrors
+  ReadRegStr $0 SHCTX "${KEY}\${NATIVE_HOST_NAME}" ""
+  ${If} $0 == ""
+  ${OrIf} $0 == "$HostDir64\${MANIFEST}"
+  ${OrIf} $0 == "$HostDir86\${MANIFEST}"
+  ${OrIf} $0 == "$PrevDir\host-x64\${MANIFEST}"
+  ${OrIf} $0 == "$PrevDir\host-x86\${MANIFEST}"
+  ${OrIfNot} ${FileExists} "$0"
+    WriteRegStr SHCTX "${KEY}\${NATIVE_HOST_NAME}" "" "$HostDir\${MANIFEST}"
+  ${Else}
+    DetailPrint "Kept ${KEY}\${NATIVE_HOST_NAME}: it names $0, the manifest of another install"
+  ${EndIf}
 !macroend
 
-; Removes a browser's key only while it names one of our manifests.
+!macro WriteHostKeys
+  !insertmacro WriteHostKey "Software\Google\Chrome\NativeMessagingHosts" "${CHROMIUM_MANIFEST}"
+  !insertmacro WriteHostKey "Software\Microsoft\Edge\NativeMessagingHosts" "${CHROMIUM_MANIFEST}"
+  !insertmacro WriteHostKey "Software\Chromium\NativeMessagingHosts" "${CHROMIUM_MANIFEST}"
+  !insertmacro WriteHostKey "Software\Mozilla\NativeMessagingHosts" "${FIREFOX_MANIFEST}"
+!macroend
+
+; Removes a browser's key only while it names one of our manifests (the x86
+; host's only while that folder is still ours).
 !macro RemoveHostKey KEY MANIFEST
   ClearErrors
   ReadRegStr $0 SHCTX "${KEY}\${NATIVE_HOST_NAME}" ""
   ${IfNot} ${Errors}
+    StrCpy $1 0
     ${If} $0 == "$HostDir64\${MANIFEST}"
-    ${OrIf} $0 == "$HostDir86\${MANIFEST}"
+      StrCpy $1 1
+    ${ElseIf} $0 == "$HostDir86\${MANIFEST}"
+      Call un.OwnsSharedFolders
+      Pop $1
+    ${EndIf}
+    ${If} $1 == 1
       DeleteRegKey SHCTX "${KEY}\${NATIVE_HOST_NAME}"
       DetailPrint "Removed ${KEY}\${NATIVE_HOST_NAME}"
     ${Else}
@@ -286,27 +329,59 @@ FunctionEnd
   !insertmacro RemoveHostKey "Software\Mozilla\NativeMessagingHosts" "${FIREFOX_MANIFEST}"
 !macroend
 
-; The launcher is an in-process server: only a host of the bitness its class
-; is registered for can create it. The 64-bit view first; where neither view
-; has it yet, the native host.
+; The browsers start the native host; it reaches a launcher registered only
+; for the other bitness through the other host, so the choice no longer
+; depends on what is registered at install time.
 Function ChooseHost
-  StrCpy $HostDir $HostDir86
   ${If} ${RunningX64}
     StrCpy $HostDir $HostDir64
-    SetRegView 64
-    ClearErrors
-    ReadRegStr $0 HKCR "CLSID\${LAUNCHER_CLSID}\InprocServer32" ""
-    ${If} ${Errors}
-      SetRegView 32
-      ClearErrors
-      ReadRegStr $0 HKCR "CLSID\${LAUNCHER_CLSID}\InprocServer32" ""
-      ${IfNot} ${Errors}
-        StrCpy $HostDir $HostDir86
-      ${EndIf}
-    ${EndIf}
-    SetRegView lastused
+  ${Else}
+    StrCpy $HostDir $HostDir86
   ${EndIf}
   DetailPrint "Browsers start the native host in $HostDir"
+FunctionEnd
+
+; Store listings: the browsers' own external-extension keys offer the
+; extension to the user. HKLM's are read from the 32-bit view; HKCU has one.
+!ifdef CHROME_EXTENSION_ID
+  !define /ifndef CHROME_UPDATE_URL "https://clients2.google.com/service/update2/crx"
+  !define /ifndef EDGE_EXTENSION_ID "${CHROME_EXTENSION_ID}"
+  !define /ifndef EDGE_UPDATE_URL "${CHROME_UPDATE_URL}"
+  !define CHROME_EXTENSION_KEY "Software\Google\Chrome\Extensions\${CHROME_EXTENSION_ID}"
+  !define EDGE_EXTENSION_KEY "Software\Microsoft\Edge\Extensions\${EDGE_EXTENSION_ID}"
+
+  ; Another update_url there is an administrator's choice: it stays.
+  !macro WriteStoreKey KEY URL
+    ClearErrors
+    ReadRegStr $0 SHCTX "${KEY}" "update_url"
+    ${If} ${Errors}
+    ${OrIf} $0 == "${URL}"
+      WriteRegStr SHCTX "${KEY}" "update_url" "${URL}"
+    ${Else}
+      DetailPrint "Kept ${KEY}: its update_url is $0"
+    ${EndIf}
+  !macroend
+
+  !macro RemoveStoreKey KEY URL
+    ClearErrors
+    ReadRegStr $0 SHCTX "${KEY}" "update_url"
+    ${IfNot} ${Errors}
+    ${AndIf} $0 == "${URL}"
+      DeleteRegKey SHCTX "${KEY}"
+      DetailPrint "Removed ${KEY}"
+    ${EndIf}
+  !macroend
+!endif
+
+; Pushes 1 when the folders outside $INSTDIR (the machine-wide x86 ones) are
+; this install's: not when a newer install of the same product took them over.
+Function un.OwnsSharedFolders
+  ${If} $AllUsers == 1
+  ${AndIf} $Superseded == 1
+    Push 0
+  ${Else}
+    Push 1
+  ${EndIf}
 FunctionEnd
 
 ; The uninstall entry lives in the native view, beside the native files.
@@ -358,11 +433,28 @@ Section "Plug-in" SecPlugin
 
   Call ChooseHost
   !insertmacro NativeRegView
+  ClearErrors
+  ReadRegStr $PrevDir SHCTX "${UNINST_KEY}" "InstallLocation"
   !insertmacro WriteHostKeys
   SetRegView lastused
+!ifdef CHROME_EXTENSION_ID
+  SetRegView 32
+  !insertmacro WriteStoreKey "${CHROME_EXTENSION_KEY}" "${CHROME_UPDATE_URL}"
+  !insertmacro WriteStoreKey "${EDGE_EXTENSION_KEY}" "${EDGE_UPDATE_URL}"
+  SetRegView lastused
+!endif
 
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\${UNINST_EXE}"
+  ${If} $AllUsers == 1
+    WriteINIStr "$INSTDIR\${RECORD}" "Install" "Mode" "AllUsers"
+  ${Else}
+    WriteINIStr "$INSTDIR\${RECORD}" "Install" "Mode" "CurrentUser"
+  ${EndIf}
+  WriteINIStr "$INSTDIR\${RECORD}" "Install" "Folder" "$INSTDIR"
+  WriteINIStr "$INSTDIR\${RECORD}" "Install" "X86Folder" "$X86Dir"
+  WriteINIStr "$INSTDIR\${RECORD}" "Install" "HostX64Folder" "$HostDir64"
+  WriteINIStr "$INSTDIR\${RECORD}" "Install" "HostX86Folder" "$HostDir86"
 
   !insertmacro NativeRegView
   SectionGetSize ${SecPlugin} $1
@@ -381,18 +473,27 @@ Section "Plug-in" SecPlugin
   SetRegView lastused
 SectionEnd
 
-; The uninstaller serves the install whose uninstall entry names its folder:
-; the current user's if theirs does, else the machine-wide one.
+; The uninstaller serves the install its record names. Without one (an install
+; by an older installer): the current user's if their uninstall entry names
+; this folder, else the machine-wide one.
 Function un.onInit
-  StrCpy $AllUsers 1
-  !insertmacro NativeRegView
   ClearErrors
-  ReadRegStr $R0 HKCU "${UNINST_KEY}" "InstallLocation"
-  ${IfNot} ${Errors}
-  ${AndIf} $R0 == $INSTDIR
+  ReadINIStr $R0 "$INSTDIR\${RECORD}" "Install" "Mode"
+  ${If} $R0 == "AllUsers"
+    StrCpy $AllUsers 1
+  ${ElseIf} $R0 == "CurrentUser"
     StrCpy $AllUsers 0
+  ${Else}
+    StrCpy $AllUsers 1
+    !insertmacro NativeRegView
+    ClearErrors
+    ReadRegStr $R0 HKCU "${UNINST_KEY}" "InstallLocation"
+    ${IfNot} ${Errors}
+    ${AndIf} $R0 == $INSTDIR
+      StrCpy $AllUsers 0
+    ${EndIf}
+    SetRegView lastused
   ${EndIf}
-  SetRegView lastused
   ${If} $AllUsers == 1
     !insertmacro IsAdmin $R2
     ${If} $R2 != "Admin"
@@ -402,17 +503,31 @@ Function un.onInit
     ${EndIf}
   ${EndIf}
   !insertmacro UseMode
+
+  StrCpy $Superseded 0
+  !insertmacro NativeRegView
+  ClearErrors
+  ReadRegStr $R1 SHCTX "${UNINST_KEY}" "InstallLocation"
+  ${IfNot} ${Errors}
+  ${AndIf} $R1 != $INSTDIR
+    StrCpy $Superseded 1
+  ${EndIf}
+  SetRegView lastused
 FunctionEnd
 
 Section "Uninstall"
+  Call un.OwnsSharedFolders
+  Pop $R3
   ; Keys first, so a browser never sees a key whose DLL is already gone.
   ${If} $AllUsers == 1
     ${If} ${RunningX64}
       SetRegView 64
       !insertmacro RemovePluginKey "${PLUGIN_ID}" "$INSTDIR\x64\${DLL_NAME}"
     ${EndIf}
-    SetRegView 32
-    !insertmacro RemovePluginKey "${PLUGIN_ID}" "$X86Dir\${DLL_NAME}"
+    ${If} $R3 == 1
+      SetRegView 32
+      !insertmacro RemovePluginKey "${PLUGIN_ID}" "$X86Dir\${DLL_NAME}"
+    ${EndIf}
   ${ElseIf} ${RunningX64}
     SetRegView 64
     !insertmacro RemovePluginKey "${PLUGIN_ID}" "$INSTDIR\x64\${DLL_NAME}"
@@ -424,28 +539,39 @@ Section "Uninstall"
   !insertmacro NativeRegView
   !insertmacro RemoveHostKeys
   SetRegView lastused
+!ifdef CHROME_EXTENSION_ID
+  ${If} $Superseded == 0
+    SetRegView 32
+    !insertmacro RemoveStoreKey "${CHROME_EXTENSION_KEY}" "${CHROME_UPDATE_URL}"
+    !insertmacro RemoveStoreKey "${EDGE_EXTENSION_KEY}" "${EDGE_UPDATE_URL}"
+    SetRegView lastused
+  ${EndIf}
+!endif
 
   ; Only our own files; folders go only when nothing else is left in them.
-  Delete "$X86Dir\${DLL_NAME}"
-  RMDir "$X86Dir"
-  Delete "$HostDir86\${HOST_EXE}"
-  Delete "$HostDir86\${CHROMIUM_MANIFEST}"
-  Delete "$HostDir86\${FIREFOX_MANIFEST}"
-  RMDir "$HostDir86"
+  ${If} $R3 == 1
+    Delete "$X86Dir\${DLL_NAME}"
+    RMDir "$X86Dir"
+    Delete "$HostDir86\${HOST_EXE}"
+    Delete "$HostDir86\${CHROMIUM_MANIFEST}"
+    Delete "$HostDir86\${FIREFOX_MANIFEST}"
+    RMDir "$HostDir86"
+    ${If} $AllUsers == 1
+      RMDir "$PROGRAMFILES32\${VENDOR_DIR}\${PRODUCT_DIR}"
+      RMDir "$PROGRAMFILES32\${VENDOR_DIR}"
+    ${EndIf}
+  ${EndIf}
   Delete "$HostDir64\${HOST_EXE}"
   Delete "$HostDir64\${CHROMIUM_MANIFEST}"
   Delete "$HostDir64\${FIREFOX_MANIFEST}"
   RMDir "$HostDir64"
-  ${If} $AllUsers == 1
-    RMDir "$PROGRAMFILES32\${VENDOR_DIR}\${PRODUCT_DIR}"
-    RMDir "$PROGRAMFILES32\${VENDOR_DIR}"
-  ${EndIf}
 
   ${If} ${RunningX64}
     Delete "$INSTDIR\x64\${DLL_NAME}"
     RMDir "$INSTDIR\x64"
   ${EndIf}
   Delete "$INSTDIR\${UNINST_EXE}"
+  Delete "$INSTDIR\${RECORD}"
   RMDir "$INSTDIR"
   ; The vendor folder is ours only when the default location was used.
   ${If} $INSTDIR == "$PROGRAMFILES64\${VENDOR_DIR}\${PRODUCT_DIR}"
@@ -454,7 +580,10 @@ Section "Uninstall"
     RMDir "${USER_PROGRAMS}\${VENDOR_DIR}"
   ${EndIf}
 
-  !insertmacro NativeRegView
-  DeleteRegKey SHCTX "${UNINST_KEY}"
-  SetRegView lastused
+  ; The entry of a newer install elsewhere is that install's.
+  ${If} $Superseded == 0
+    !insertmacro NativeRegView
+    DeleteRegKey SHCTX "${UNINST_KEY}"
+    SetRegView lastused
+  ${EndIf}
 SectionEnd
