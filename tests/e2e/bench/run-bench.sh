@@ -20,7 +20,10 @@ if ! "$build/launcher/regsvr" /s "$build/launcher/tovask_launcher.so"; then
 fi
 
 status=0
-BROWSER_HOST=$build/bin/browser_host "$root/tools/browser_host/run-page.sh" "$here/bench.html" \
+# A small fixed environment: the launcher reads its settings from it on every
+# call, so a long one from the caller's shell would be measured as the call's cost.
+env -i PATH="$PATH" HOME="$HOME" COMSTANDIN_REGISTRY="$COMSTANDIN_REGISTRY" \
+  BROWSER_HOST=$build/bin/browser_host "$root/tools/browser_host/run-page.sh" "$here/bench.html" \
   https://www.tovask.com/bench.html --plugin-dir "$build/plugins" --timeout 120 || status=$?
 [ "$status" -eq 0 ] || echo "benchmark: the page did not finish (browser_host exit status $status); no figures"
 exit 0
