@@ -17,6 +17,8 @@ import shutil
 import sys
 import tempfile
 
+# The imports below are of the source tree's modules: leave no compiled copies in it.
+sys.dont_write_bytecode = True
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "host"))
 import host_bitness_test as bitness  # noqa: E402
