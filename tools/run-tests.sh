@@ -23,7 +23,7 @@ stages=(
   "tsan|registry stress test under ThreadSanitizer"
   "allow-http|unit tests of a build with ZURADIDI_ALLOW_HTTP=ON (http product pages served too)"
   "fuzz|libFuzzer runs: 40 s of the module, 20 s of the native host's message handling"
-  "installer|installer round trip under Wine, machine-wide and per user; two domains side by side; old uninstallers; a release build"
+  "installer|installer round trip under Wine, machine-wide and per user; the installed hosts answer with the launcher in either view; two domains side by side; old uninstallers; a release build"
   "packager|a packager's configure line reaches every file; DLLs, installer, uninstaller signed"
   "reproducible|two builds in different folders give identical DLLs and installers"
   "bench|call-rate benchmarks in QtWebKit and through the extension (report only)"

@@ -22,20 +22,22 @@ HANDED_ON = "TOVASK_LAUNCHER_HOST_HANDED_ON"
 ARGUMENTS = ["chrome-extension://kimogebjofggccjploiklpolgokpmfdo/", "--parent-window=0", "C:\\Program Files\\a b.json"]
 
 
-def main():
-    wine, x64, x86 = sys.argv[1:4]
+def register_launchers(wine, launcher, *views):
+    """The reference launcher DLLs (launcher: bitness -> file) registered in those views ("x64", "x86") only."""
     regsvr32 = {"x64": [wine, "regsvr32", "/s"], "x86": [wine, "C:\\windows\\syswow64\\regsvr32.exe", "/s"]}
-    launcher = {"x64": os.path.join(x64, "launcher", "tovask_launcher.dll"),
-                "x86": os.path.join(x86, "launcher", "tovask_launcher.dll")}
-
-    def register(bitness, on):
-        command = regsvr32[bitness] + ([] if on else ["/u"]) + [launcher[bitness]]
+    for bitness in ("x64", "x86"):
+        command = regsvr32[bitness] + ([] if bitness in views else ["/u"]) + [launcher[bitness]]
         if subprocess.call(command) != 0:
             raise SystemExit("%s failed" % command)
 
+
+def main():
+    wine, x64, x86 = sys.argv[1:4]
+    launcher = {"x64": os.path.join(x64, "launcher", "tovask_launcher.dll"),
+                "x86": os.path.join(x86, "launcher", "tovask_launcher.dll")}
+
     def registered_in(*views):
-        for bitness in ("x64", "x86"):
-            register(bitness, bitness in views)
+        register_launchers(wine, launcher, *views)
 
     work = tempfile.mkdtemp(prefix="host-bitness-")
     # The installer's layout; a second one whose x64 folder is missing.
@@ -57,32 +59,16 @@ def main():
         shutil.copy(os.path.join(build, "host", HOST), machine_wide[bitness])
 
     log = os.path.join(work, "launcher.log")
-    base = {name: value for name, value in os.environ.items() if not name.startswith("TOVASK_LAUNCHER_")}
-    base["TOVASK_LAUNCHER_LOG"] = "Z:" + log.replace("/", "\\")
-    environment = dict(base, TOVASK_LAUNCHER_HELLO="Grüße aus Köln 😀", TOVASK_LAUNCHER_INSTALL_HOST="D:\\Spiele ✓")
+    base, environment = program.environments("Z:" + log.replace("/", "\\"))
 
     def shown(host):
         return os.path.relpath(host, work) if host.startswith(work) else os.path.relpath(host, drive_c)
 
     def six_calls_through(host, view):
-        if os.path.exists(log):
-            os.remove(log)
-        session = program.Host([wine, host], environment)
-        answers = program.six_calls(session)
-        status, rest = session.finish()
-        what = "%s, launcher in the %s view" % (shown(host), view)
-        check(answers == program.expected, "%s: the six calls answer: %r" % (what, answers))
-        check(status == 0 and rest == b"", "%s: the host exits 0 at end of input (status %r)" % (what, status))
-        lines = program.log_lines(log) if os.path.exists(log) else []
-        check(lines == program.SIX_CALLS_LOGGED, "%s: one launcher, six calls, its release: %r" % (what, lines))
+        program.check_six_calls([wine, host], environment, log, "%s, launcher in the %s view" % (shown(host), view))
 
     def not_available(host, why, extra=None):
-        session = program.Host([wine, host], dict(environment, **(extra or {})))
-        answer = session.call(1, "HelloWorld", [])
-        status, rest = session.finish()
-        check(answer is not None and answer.get("error", {}).get("kind") == "not-available" and status == 0,
-              "%s: %s answers not-available as before (%r, status %r)" % (shown(host), why, answer,
-                                                                           status))
+        program.check_not_available([wine, host], dict(environment, **(extra or {})), "%s: %s" % (shown(host), why))
 
     try:
         # Each host reaches the launcher, in its own view or through the other host.

@@ -98,6 +98,34 @@ def log_lines(path):
         return [line.rstrip("\n") for line in f]
 
 
+def environments(log_for_launcher):
+    """The environment without the launcher's settings but its log, and with those six_calls expects."""
+    base = {name: value for name, value in os.environ.items() if not name.startswith("TOVASK_LAUNCHER_")}
+    base["TOVASK_LAUNCHER_LOG"] = log_for_launcher
+    return base, dict(base, TOVASK_LAUNCHER_HELLO="Grüße aus Köln 😀", TOVASK_LAUNCHER_INSTALL_HOST="D:\\Spiele ✓")
+
+
+def check_six_calls(command, environment, log, what, arguments=None):
+    """One session of the six calls through the program: the answers, a clean end, and what the launcher saw."""
+    if os.path.exists(log):
+        os.remove(log)
+    session = Host(command, environment, arguments=arguments)
+    answers = six_calls(session)
+    status, rest = session.finish()
+    check(answers == expected, "%s: the six calls answer: %r" % (what, answers))
+    check(status == 0 and rest == b"", "%s: the host exits 0 at end of input (status %r)" % (what, status))
+    lines = log_lines(log) if os.path.exists(log) else []
+    check(lines == SIX_CALLS_LOGGED, "%s: one launcher, six calls, its release: %r" % (what, lines))
+
+
+def check_not_available(command, environment, what, arguments=None):
+    session = Host(command, environment, arguments=arguments)
+    answer = session.call(1, "HelloWorld", [])
+    status, rest = session.finish()
+    check(answer is not None and answer.get("error", {}).get("kind") == "not-available" and status == 0,
+          "%s answers not-available as before (%r, status %r)" % (what, answer, status))
+
+
 def main():
     args = sys.argv[1:]
     prefix = []
@@ -109,11 +137,7 @@ def main():
     # The launcher runs inside the host: under Wine it opens the log by its Windows name.
     log_for_launcher = ("Z:" + log.replace("/", "\\")) if prefix else log
 
-    base = dict(os.environ)
-    for name in list(base):
-        if name.startswith("TOVASK_LAUNCHER_"):
-            del base[name]
-    base["TOVASK_LAUNCHER_LOG"] = log_for_launcher
+    base, environment = environments(log_for_launcher)
 
     # Readiness alone: answered from the origin, and the launcher is never made.
     host = Host(prefix + [program], base)
@@ -130,7 +154,6 @@ def main():
           "readiness made no launcher: %r" % (log_lines(log) if os.path.exists(log) else None))
 
     # A session of the six calls, Unicode both ways, with a readiness request between them.
-    environment = dict(base, TOVASK_LAUNCHER_HELLO="Grüße aus Köln 😀", TOVASK_LAUNCHER_INSTALL_HOST="D:\\Spiele ✓")
     host = Host(prefix + [program], environment)
     check(host.ready(0) == {"v": 1, "id": 0, "ready": True}, "ready before the first call")
     answers = [

@@ -8,7 +8,9 @@
 # native host name. The native host goes in too, and each browser's native
 # messaging key names the manifest of the native (x64) host. An uninstaller
 # left behind by a reinstall elsewhere, or by an older per-user install,
-# leaves the newer installs working. A release build (store IDs, no test
+# leaves the newer installs working. The host each browser's key leads to,
+# machine-wide and per user, answers the six calls over pipes with the launcher
+# registered in either registry view alone. A release build (store IDs, no test
 # extension) admits exactly its IDs and offers its listings through Chrome's
 # and Edge's external-extension keys; a test build writes none of those.
 #
@@ -21,7 +23,9 @@
 # part is skipped). Those two configures need not be built: their host
 # manifests go beside the programs of the default build. The hosts come from
 # the host/ folder beside each DLL's plugins/ folder (a build folder), or from
-# ZURADIDI_HOST_X64 and ZURADIDI_HOST_X86.
+# ZURADIDI_HOST_X64 and ZURADIDI_HOST_X86; the reference launchers the installed
+# hosts are driven against from launcher/ beside plugins/, or from
+# ZURADIDI_LAUNCHER_X64 and ZURADIDI_LAUNCHER_X86.
 # The installer is left in OUT_DIR; the Wine prefix lives in a temp folder
 # that is removed at the end.
 set -u
@@ -39,6 +43,10 @@ dll32=$(realpath -e "$2") || { echo "no such file: $2" >&2; exit 2; }
 mkdir -p "$3" && outdir=$(realpath -e "$3") || exit 2
 host64=$(realpath -e "${ZURADIDI_HOST_X64:-$(dirname "$dll64")/../host}") || { echo "no x64 host folder" >&2; exit 2; }
 host32=$(realpath -e "${ZURADIDI_HOST_X86:-$(dirname "$dll32")/../host}") || { echo "no x86 host folder" >&2; exit 2; }
+launcher64=$(realpath -e "${ZURADIDI_LAUNCHER_X64:-$(dirname "$dll64")/../launcher/tovask_launcher.dll}") ||
+  { echo "no x64 reference launcher" >&2; exit 2; }
+launcher32=$(realpath -e "${ZURADIDI_LAUNCHER_X86:-$(dirname "$dll32")/../launcher/tovask_launcher.dll}") ||
+  { echo "no x86 reference launcher" >&2; exit 2; }
 settings_args=()
 if [ $# -ge 4 ]; then
   settings_args=(-DSETTINGS="$(realpath -e "$4")") || { echo "no such file: $4" >&2; exit 2; }
@@ -207,6 +215,28 @@ assemble_hosts() {
     cp "$build/host/$name.chromium.json" "$build/host/$name.firefox.json" "$2/$arch/" || return
   done
   cp "$host64/$host_exe" "$2/x64/" && cp "$host32/$host_exe" "$2/x86/"
+}
+# hosts_answer ROOT...: as a browser does, from each browser's key under each
+# ROOT to the manifest it names and the program that names, driven over pipes
+# against the reference launcher in the 32-bit view only, the 64-bit view only,
+# then neither (installed_hosts_test.py; its checks count as ours).
+hosts_answer() {
+  local root browser manifest entries=() out rc oks not_oks
+  for root in "$@"; do
+    for browser in 'Google\Chrome' 'Microsoft\Edge' 'Chromium' 'Mozilla'; do
+      manifest=$(reg_default 64 "$root\\Software\\$browser\\NativeMessagingHosts\\$host_name")
+      [ -z "$manifest" ] || manifest=$(timeout 60 wine winepath -u "$manifest" 2>/dev/null | tr -d '\r')
+      entries+=("$root $browser=$manifest")
+    done
+  done
+  out=$(timeout 900 /usr/bin/python3 "$here/installed_hosts_test.py" wine "$launcher64" "$launcher32" "${entries[@]}" 2>&1)
+  rc=$?
+  echo "$out"
+  oks=$(grep -c '^ok - ' <<<"$out")
+  not_oks=$(grep -c '^not ok - ' <<<"$out")
+  passed=$((passed + oks))
+  failed=$((failed + not_oks))
+  if [ $rc -ne 0 ] && [ "$not_oks" -eq 0 ]; then not_ok "the installed hosts' checks ran to their end" "exit $rc"; fi
 }
 # no_store_keys ROOT: no external-extension key in either browser, either view.
 no_store_keys() {
@@ -384,6 +414,9 @@ check_eq "machine-wide install leaves the user's key alone" "$user_root\\x64\\zu
   "$(reg_value 64 "$user_key" Path)"
 check_eq "machine-wide install leaves the user's uninstall entry alone" "$user_root" \
   "$(reg_value 64 "$user_uninst_key" InstallLocation)"
+# Both installs in place: each browser's key, machine-wide and the user's, leads
+# to a host that reaches the launcher of either bitness.
+hosts_answer HKLM HKCU
 
 run_win "$user_uninst" /S
 rc=$?
