@@ -4,9 +4,10 @@
 // (Firefox: window messages to the content script). No mark, no extension;
 // other sites never get one. Each launcher is one connection, for which the
 // extension runs the native host.
-import { CALLS, argumentProblem, isTextCall } from "./calls.js";
+import { isTextCall } from "./calls.js";
 import { closedByOtherSide, closedByPage, closedBySignal, closedPromise } from "./closed.js";
 import { abortedError, badArguments, failedError, reasonError } from "./errors.js";
+import { bindCalls } from "./launcher-calls.js";
 import { extensionSilence, isReason } from "./rejections.js";
 
 var EXTENSION_ATTRIBUTE = "data-tovask-launcher-extension";
@@ -204,28 +205,15 @@ export function openExtension(mark, timeout, signal, resolve, reject) {
       end(closedByPage());
     }
   };
-  function bindCall(method) {
-    launcher[method] = function () {
-      var args = Array.prototype.slice.call(arguments);
-      return new Promise(function (resolveCall, rejectCall) {
-        var problem = argumentProblem(method, args);
-        if (problem) {
-          rejectCall(badArguments(method, problem));
-          return;
-        }
-        if (state !== "open") {
-          rejectCall(callError(method));
-          return;
-        }
-        var id = nextId++;
-        pending[id] = { method: method, resolve: resolveCall, reject: rejectCall };
-        channel.send({ call: { id: id, method: method, args: args } });
-      });
-    };
-  }
-  for (var method in CALLS) {
-    if (CALLS.hasOwnProperty(method)) bindCall(method);
-  }
+  bindCalls(launcher, function (method, args, resolveCall, rejectCall) {
+    if (state !== "open") {
+      rejectCall(callError(method));
+      return;
+    }
+    var id = nextId++;
+    pending[id] = { method: method, resolve: resolveCall, reject: rejectCall };
+    channel.send({ call: { id: id, method: method, args: args } });
+  });
   Object.freeze(launcher);
 
   channel.onMessage = function (message) {

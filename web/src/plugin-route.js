@@ -1,8 +1,9 @@
 // The plug-in route: an <embed> of the plug-in's MIME type in the page's
 // container, bound by the browser to the plug-in's scriptable object.
-import { CALLS, FAILURE_TEXTS, argumentProblem, isTextCall } from "./calls.js";
+import { CALLS, FAILURE_TEXTS, isTextCall } from "./calls.js";
 import { closedByOtherSide, closedByPage, closedBySignal, closedPromise } from "./closed.js";
 import { abortedError, badArguments, failedError, reasonError } from "./errors.js";
+import { bindCalls } from "./launcher-calls.js";
 
 export var MIME_TYPE = "application/x-vnd-tovask-launcher";
 var POLL_INTERVAL_MS = 25;
@@ -67,42 +68,29 @@ function makeLauncher(container, element, onEnd) {
       end(closedByPage());
     }
   };
-  function bindCall(method) {
-    launcher[method] = function () {
-      var args = Array.prototype.slice.call(arguments);
-      return new Promise(function (resolve, reject) {
-        var problem = argumentProblem(method, args);
-        if (problem) {
-          reject(badArguments(method, problem));
-          return;
-        }
-        if (ended && ended.by === "signal") {
-          reject(abortedError(method, { reason: ended.cause }));
-          return;
-        }
-        if (!live) {
-          reject(reasonError("connection-lost", method));
-          return;
-        }
-        if (typeof live[method] !== "function") {
-          reject(lose(method, "the plug-in element is gone"));
-          return;
-        }
-        var result;
-        try {
-          result = CALLS[method].invoke(live, args);
-        } catch (e) {
-          // The browser throws once the plug-in's object is invalid: its instance is gone.
-          reject(lose(method, "the plug-in refused the call: " + e, e));
-          return;
-        }
-        settle(method, result, resolve, reject, lose);
-      });
-    };
-  }
-  for (var method in CALLS) {
-    if (CALLS.hasOwnProperty(method)) bindCall(method);
-  }
+  bindCalls(launcher, function (method, args, resolve, reject) {
+    if (ended && ended.by === "signal") {
+      reject(abortedError(method, { reason: ended.cause }));
+      return;
+    }
+    if (!live) {
+      reject(reasonError("connection-lost", method));
+      return;
+    }
+    if (typeof live[method] !== "function") {
+      reject(lose(method, "the plug-in element is gone"));
+      return;
+    }
+    var result;
+    try {
+      result = CALLS[method].invoke(live, args);
+    } catch (e) {
+      // The browser throws once the plug-in's object is invalid: its instance is gone.
+      reject(lose(method, "the plug-in refused the call: " + e, e));
+      return;
+    }
+    settle(method, result, resolve, reject, lose);
+  });
   return {
     launcher: Object.freeze(launcher),
     abort: function (signal) {
